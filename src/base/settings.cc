@@ -1,0 +1,17 @@
+#include "base/settings.h"
+
+#include <cstdio>
+
+Settings& settings() {
+    static Settings instance;
+    return instance;
+}
+
+void Settings::set_address_bits(uint32_t bits) {
+    address_bits = bits;
+    address_mask = mask_for_bits(bits);
+}
+
+void Settings::set_print_file(const char* name) {
+    std::snprintf(print_file, sizeof print_file, "%s", name);
+}
