@@ -1,0 +1,70 @@
+#pragma once
+// Defs and their fields: the layout of one structure or union, flat, in
+// declaration order.
+
+#include <cstdint>
+
+#include "base/list.h"
+#include "base/shared_str.h"
+#include "defs/attributes.h"
+#include "mem/bit_range.h"
+
+struct Defn;
+struct Map;
+
+// n8 to n64 are codes 0 to 7, a number of code + 1 bytes.
+enum FieldType : uint32_t {
+    ft_n8 = 0,
+    ft_n16 = 1,
+    ft_n24 = 2,
+    ft_n32 = 3,
+    ft_n40 = 4,
+    ft_n48 = 5,
+    ft_n56 = 6,
+    ft_n64 = 7,
+    ft_expr = 8,
+    ft_buf = 9,
+    ft_def = 10,
+};
+constexpr bool is_number_type(uint32_t t) { return t <= ft_n64; }
+
+inline constexpr uint16_t field_width_max = 500;
+inline constexpr uint16_t field_detail_max = 3;
+
+// One field of a def.
+struct Field : ListElement {
+    uint64_t offset = 0; // from the instance start; an absolute address with `at`
+    uint64_t count = 1;
+    FieldType type = ft_n8;
+    BitRange bits = whole_bits(1);
+    uint32_t flags = 0;
+    uint64_t element_size = 1;
+    Defn* def = nullptr; // the nested def of a def field; not owned
+    SharedStr expr_text;
+    SharedStr target_name; // the def a ptr field points to, resolved when followed
+    uint64_t add = 0;      // used as signed; wraps like the pointer arithmetic
+    uint64_t mult = 1;
+    Map* map = nullptr; // not owned
+    SharedStr name;     // padded to the def's longest field name
+    uint16_t detail = 1;
+    uint16_t width = 0;
+    SharedStr valid_text;
+    Defn* parent = nullptr; // the def holding the field; not owned
+
+    Field() = default;
+    Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,
+          Defn* def, uint32_t flags, SharedStr expr_text, SharedStr target_name, uint64_t add,
+          uint64_t mult, Map* map, SharedStr name, uint16_t detail, uint16_t width,
+          SharedStr valid_text);
+    ~Field() override = default;
+};
+
+// A def: a structure or union layout.
+struct Defn : ListElement {
+    ListOf<Field> fields; // owned, nested bodies' members included
+    SharedStr name;
+    uint64_t size = 0;
+
+    explicit Defn(SharedStr name) : name(name) {}
+    ~Defn() override = default;
+};

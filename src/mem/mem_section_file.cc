@@ -1,0 +1,99 @@
+#include "mem/mem_section_file.h"
+
+#include "mem/file_save.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Reads until all n bytes are in: one read() returns at most about 2 GiB.
+bool read_fully(int fd, uint8_t* out, uint64_t n) {
+    while (n > 0) {
+        ssize_t got = ::read(fd, out, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        n -= uint64_t(got);
+    }
+    return true;
+}
+} // namespace
+
+MemSectionFile::MemSectionFile(const char* path_, uint64_t base_) : path(path_), base(base_) {
+    load();
+}
+
+void MemSectionFile::load() {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        message = msg_cant_open_file;
+        return;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A directory opens, but it is not a file to load.
+        ::close(fd);
+        message = msg_cant_open_file;
+        return;
+    }
+    off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0 || uint64_t(end) > file_length_max) {
+        ::close(fd);
+        message = msg_file_too_big;
+        return;
+    }
+    length = uint64_t(end);
+    data = ByteBuffer(length + 1);
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !read_fully(fd, data.data(), length)) {
+        data.release();
+        length = 0;
+        message = msg_error_reading_file;
+    }
+    ::close(fd);
+}
+
+bool MemSectionFile::read_byte(uint64_t address, uint8_t& byte) {
+    if (!covers(address)) return false;
+    byte = data.data()[address - base];
+    return true;
+}
+
+bool MemSectionFile::write_byte(uint64_t address, uint8_t byte) {
+    if (!covers(address)) return false;
+    data.data()[address - base] = byte;
+    modified = true;
+    return true;
+}
+
+bool MemSectionFile::save() {
+    if (!modified) return true;
+    if (!save_file_contents(path.c_str(), data.data(), length)) return false;
+    modified = false;
+    return true;
+}
+
+bool MemSectionFile::set_options(const char*, SharedStr& out) {
+    out = msg_file_no_options;
+    return false;
+}
+
+ByteSpan MemSectionFile::span_at(uint64_t address, uint64_t max) const {
+    uint64_t offset = address - base;
+    if (offset >= length) return {};
+    uint64_t n = length - offset;
+    // A section that passes the top of the space continues at address 0:
+    // a span stops at 2^64 - 1.
+    uint64_t to_top = ~address; // addresses after this one before the wrap
+    if (n - 1 > to_top) n = to_top + 1;
+    if (n > max) n = max;
+    return {data.data() + offset, std::size_t(n)};
+}
+
+uint64_t MemSectionFile::unanswered_run(uint64_t address, uint64_t max) const {
+    if (length == 0) return max;
+    if (covers(address)) return 0;
+    uint64_t to_base = base - address; // the next covered address going up
+    return to_base < max ? to_base : max;
+}

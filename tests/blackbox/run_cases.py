@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Runs a table of black-box cases against the zv executable.
+
+Each case names the arguments, the files to create in a fresh directory,
+and the exact standard output, standard error and exit status expected.
+Usage: run_cases.py ZV SRC BUILD CASES.toml [CASE-NAME-SUBSTRING]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import tomllib
+
+
+def fill(text, ctx):
+    for key, value in ctx.items():
+        text = text.replace("{" + key + "}", value)
+    return text
+
+
+def make_files(directory, files, ctx):
+    for name, spec in files.items():
+        path = os.path.join(directory, name)
+        if spec.get("dir"):
+            os.makedirs(path, exist_ok=True)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if "hex" in spec:
+            data = bytes.fromhex(spec["hex"])
+        elif "text" in spec:
+            data = fill(spec["text"], ctx).encode()
+        elif "size" in spec:
+            data = bytes([spec.get("fill", 0)]) * spec["size"]
+        else:
+            data = b""
+        with open(path, "wb") as f:
+            f.write(data)
+        if "mode" in spec:
+            os.chmod(path, spec["mode"])
+
+
+def run_case(zv, case, ctx_base):
+    directory = tempfile.mkdtemp(prefix="zvbb")
+    try:
+        ctx = dict(ctx_base, dir=directory)
+        make_files(directory, case.get("files", {}), ctx)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": directory,
+            "LD_LIBRARY_PATH": ctx["lib"],
+        }
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        for key, value in case.get("env", {}).items():
+            if value is False:
+                env.pop(key, None)
+            else:
+                env[key] = fill(value, ctx)
+        args = [fill(a, ctx) for a in case.get("args", [])]
+        argv0 = case.get("argv0", zv)
+        proc = subprocess.run(
+            [argv0] + args,
+            executable=zv,
+            cwd=directory,
+            env=env,
+            input=fill(case.get("stdin", ""), ctx).encode(),
+            capture_output=True,
+            timeout=case.get("timeout", 60),
+        )
+        out = proc.stdout.decode(errors="replace")
+        err = proc.stderr.decode(errors="replace")
+        problems = []
+        status = case.get("status", 0)
+        if proc.returncode != status:
+            problems.append(f"exit status {proc.returncode}, expected {status}")
+        if "stdout_contains" in case:
+            if fill(case["stdout_contains"], ctx) not in out:
+                problems.append("stdout lacks " + repr(case["stdout_contains"]))
+        elif not case.get("stdout_any"):
+            want = fill(case.get("stdout", ""), ctx)
+            if out != want:
+                problems.append(f"stdout differs:\n--- expected\n{want}--- got\n{out}---")
+        if "stderr_contains" in case:
+            if fill(case["stderr_contains"], ctx) not in err:
+                problems.append("stderr lacks " + repr(case["stderr_contains"]) + "; got " + repr(err))
+        elif not case.get("stderr_any"):
+            want = fill(case.get("stderr", ""), ctx)
+            if err != want:
+                problems.append(f"stderr differs:\n--- expected\n{want}--- got\n{err}---")
+        return problems
+    finally:
+        for root, dirs, _ in os.walk(directory):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    zv, src, build, cases_file = (os.path.abspath(a) for a in sys.argv[1:5])
+    only = sys.argv[5] if len(sys.argv) > 5 else None
+    with open(cases_file, "rb") as f:
+        table = tomllib.load(f)
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "usage.txt")) as f:
+        usage = f.read()
+    ctx = {"src": src, "build": build, "lib": os.path.join(build, "tests", "lib"), "usage": usage}
+    failed = 0
+    cases = table.get("case", [])
+    for case in cases:
+        if only and only not in case["name"]:
+            continue
+        problems = run_case(zv, case, ctx)
+        if problems:
+            failed += 1
+            print(f"FAIL {case['name']}")
+            for p in problems:
+                print("    " + p.replace("\n", "\n    "))
+        else:
+            print(f"ok   {case['name']}")
+    print(f"{len(cases) - failed} of {len(cases)} cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
