@@ -58,6 +58,10 @@ def run_case(zv, case, ctx_base):
                 env.pop(key, None)
             else:
                 env[key] = fill(value, ctx)
+        if "setup" in case:
+            # A shell command that makes the case's inputs with standard tools.
+            subprocess.run(["sh", "-ec", fill(case["setup"], ctx)], cwd=directory, env=env,
+                           check=True, capture_output=True, timeout=60)
         args = [fill(a, ctx) for a in case.get("args", [])]
         argv0 = case.get("argv0", zv)
         proc = subprocess.run(

@@ -1,0 +1,149 @@
+#pragma once
+// The parser of the definition language: statements, def bodies and the
+// building blocks that expressions share. Recursive descent with one symbol
+// of look-ahead and no error recovery; expressions are evaluated by
+// evaluate() (expr/evaluate.h) as they are read.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "defs/diagnostics.h"
+#include "defs/lexer.h"
+#include "defs/model.h"
+#include "defs/sym.h"
+#include "mem/bit_range.h"
+
+// Entries of Parser::alignments.
+enum AlignIndex : int {
+    align_n8 = 0, // align_n8 + type code for n8 to n64
+    align_def = 8,
+    align_open = 9,  // start of a struct or union body
+    align_close = 10, // end of a body
+    align_count = 11,
+};
+
+// Recursion bounds: far beyond any real file, well inside the stack.
+inline constexpr int body_nesting_max = 200;
+inline constexpr int macro_nesting_max = 200;
+inline constexpr int text_nesting_max = 200;
+
+class Parser {
+  public:
+    // A source stream; diagnostics are written through to `messages`. With a
+    // name they read "name(line:col) ...", without one "...  ".
+    Parser(std::istream& input, std::ostream& messages, const char* name = nullptr);
+    // An unnamed in-memory text (an expression); not copied. Diagnostics
+    // are collected: messages().
+    explicit Parser(std::string_view text);
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser();
+
+    // The expression context, set by evaluate() for one expression.
+    const uint64_t* dot = nullptr; // not owned, may be null
+    const Defn* def = nullptr;     // not owned, may be null
+    uint64_t base = 0;
+    // Nesting of the evaluator's recursive descent; the evaluator's own
+    // counter, kept here so that nested evaluate() calls share it.
+    uint32_t expr_depth = 0;
+
+    // Alignment in bytes per AlignIndex, 1 initially; set by align statements.
+    uint64_t alignments[align_count];
+
+    // Symbol reading.
+    const Sym& sym() const { return sym_; }
+    uint32_t kind() const { return sym_.kind; }
+    bool at(uint32_t k) const { return sym_.kind == k; }
+    // The next symbol, macro calls expanded, end-of-expansion markers consumed.
+    void advance();
+    // `sym` becomes current; the old current symbol is read again next.
+    void push_back(const Sym& sym);
+    // advance() past `k` when it is current.
+    bool accept(uint32_t k) {
+        if (sym_.kind != k) return false;
+        advance();
+        return true;
+    }
+    [[nodiscard]] bool expect(uint32_t k) {
+        if (accept(k)) return true;
+        report_expected_kind(k);
+        return false;
+    }
+    [[nodiscard]] bool expect_end() {
+        if (sym_.kind == k_eof) return true;
+        report_expected_kind(k_eof);
+        return false;
+    }
+
+    // Diagnostics ("Error: ", "Warning: ", "Expected X, found Y").
+    void report_error(std::string_view text);
+    void report_warning(std::string_view text);
+    void report_expected(std::string_view what);
+    void report_expected_kind(uint32_t k);
+    // The collected text of a parser without a message stream.
+    const std::string& messages() const { return diagnostics_.text(); }
+
+    // Building blocks; on failure they have reported why.
+    // identifier { concat ( identifier | expr2id ( expression ) ) }
+    [[nodiscard]] bool parse_id(std::string& out);
+    // part { concat part }, part = string | hexstring | id2str(id) | expr2str(expr)
+    [[nodiscard]] bool parse_string(std::string& out);
+    // parse_string, then control and non-ASCII bytes replaced (reported).
+    [[nodiscard]] bool parse_text(std::string& out);
+    // ( string | hexstring ) { concat ( string | hexstring ) }, at most
+    // `capacity` bytes; `count` gets the bytes used.
+    [[nodiscard]] bool parse_bytes(uint8_t* buffer, std::size_t capacity, std::size_t& count);
+    // bits ms : ls, against range.top; the current symbol is `bits`.
+    [[nodiscard]] bool parse_bit_range(BitRange& range);
+    // The symbol's address; after a warning "nosym" or all ones. Never fails.
+    uint64_t symbol_address(std::string_view name);
+
+    // Statements.
+    // Statements until end of input; false at the first that fails.
+    [[nodiscard]] bool parse_statements();
+    // The first advance(), then parse_statements().
+    [[nodiscard]] bool parse_file();
+    // Def bodies (the def under construction, the current offset in and out).
+    [[nodiscard]] bool parse_body(Defn* d, uint64_t& offset);
+    [[nodiscard]] bool parse_member(Defn* d, uint64_t& offset);
+    [[nodiscard]] bool parse_field(Defn* d, uint64_t& offset);
+
+    // Start-up options, before the first advance().
+    void add_include_dir(std::string_view dirs) { lexer_.add_include_dir(dirs); }
+    void define_symbol(std::string_view name) { lexer_.define_symbol(name); }
+
+    Lexer& lexer() { return lexer_; }
+
+  private:
+    [[nodiscard]] bool def_statement();
+    [[nodiscard]] bool map_statement();
+    [[nodiscard]] bool align_statement();
+    [[nodiscard]] bool set_statement();
+    [[nodiscard]] bool unset_statement();
+    [[nodiscard]] bool defm_statement();
+    [[nodiscard]] bool include_statement();
+    [[nodiscard]] bool parse_maplet(Map* m, uint64_t& counter);
+    [[nodiscard]] bool parse_attributes(Field& f, uint32_t& flags, uint16_t& detail);
+    [[nodiscard]] bool evaluate_plain(uint64_t& out);
+    [[nodiscard]] bool evaluate_with_dot(uint64_t& out, uint64_t dot_value);
+    [[nodiscard]] bool append_value_digits(std::string& out);
+    void check_macro_call();
+    void end_of_expansion();
+    void expand_macro(Macro* m);
+    void report(const char* prefix, std::string_view text);
+
+    Diagnostics diagnostics_;
+    Lexer lexer_;
+    Sym sym_; // the current symbol
+    int body_depth_ = 0;
+    int macro_depth_ = 0;
+    int text_depth_ = 0;
+};
+
+// Applies an attribute-statement keyword to an attribute word; false when
+// `k` is no such keyword.
+[[nodiscard]] bool apply_attribute_keyword(uint32_t k, uint32_t& flags);
+bool is_attribute_keyword(uint32_t k);
