@@ -29,4 +29,6 @@ void out_of_memory() {
 }
 } // namespace
 
-void install_out_of_memory_handler() { std::set_new_handler(out_of_memory); }
+void install_out_of_memory_handler() {
+    std::set_new_handler(out_of_memory);
+}

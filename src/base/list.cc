@@ -1,8 +1,12 @@
 #include "base/list.h"
 
-ListElement* ListElement::clone() const { return new ListElement(); }
+ListElement* ListElement::clone() const {
+    return new ListElement();
+}
 
-ListElement* NiListElement::clone() const { return new NiListElement(referent); }
+ListElement* NiListElement::clone() const {
+    return new NiListElement(referent);
+}
 
 List::List(const List& other) {
     for (ListElement* e = other.first; e; e = e->next) append(e->clone());
@@ -138,9 +142,13 @@ bool List::contains(const ListElement* e) const {
     return false;
 }
 
-void List::append_ref(void* obj) { append(new NiListElement(obj)); }
+void List::append_ref(void* obj) {
+    append(new NiListElement(obj));
+}
 
-void List::prepend_ref(void* obj) { prepend(new NiListElement(obj)); }
+void List::prepend_ref(void* obj) {
+    prepend(new NiListElement(obj));
+}
 
 NiListElement* List::find_ref(const void* obj) const {
     for (ListElement* e = first; e; e = e->next) {
@@ -180,4 +188,6 @@ void List::remove_ref(const void* obj) {
     delete e;
 }
 
-void List::replace_ref(const void* old_obj, void* obj) { find_ref(old_obj)->referent = obj; }
+void List::replace_ref(const void* old_obj, void* obj) {
+    find_ref(old_obj)->referent = obj;
+}

@@ -35,10 +35,18 @@ int hex_digit_value(char c) {
     return -1;
 }
 
-uint64_t read_binary_digits(const char* text) { return read_digits(text, 2); }
-uint64_t read_octal_digits(const char* text) { return read_digits(text, 8); }
-uint64_t read_decimal_digits(const char* text) { return read_digits(text, 10); }
-uint64_t read_hex_digits(const char* text) { return read_digits(text, 16); }
+uint64_t read_binary_digits(const char* text) {
+    return read_digits(text, 2);
+}
+uint64_t read_octal_digits(const char* text) {
+    return read_digits(text, 8);
+}
+uint64_t read_decimal_digits(const char* text) {
+    return read_digits(text, 10);
+}
+uint64_t read_hex_digits(const char* text) {
+    return read_digits(text, 16);
+}
 
 uint64_t read_number(const char* text) {
     if (text[0] != '0') return read_decimal_digits(text);

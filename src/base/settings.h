@@ -51,7 +51,7 @@ struct Settings {
     uint64_t step_delta = 4;
     uint32_t refresh_interval = 4;
     char print_file[print_file_max + 1] = "zv.log";
-    const char* program_path = ""; // not owned
+    const char* program_path = "";      // not owned
     const char* inifile_path = nullptr; // not owned, may be absent
 
     // The mask always follows the bits.
@@ -68,4 +68,6 @@ constexpr uint64_t mask_for_bits(uint32_t bits) {
 }
 
 // Hexadecimal digits of an address: address_bits / 4, rounded up.
-inline uint32_t address_digits() { return (settings().address_bits + 3) / 4; }
+inline uint32_t address_digits() {
+    return (settings().address_bits + 3) / 4;
+}

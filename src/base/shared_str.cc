@@ -17,9 +17,13 @@ SharedStr::SharedStr(const char* s) : rec_(make(s, s ? std::strlen(s) : 0, nullp
 
 SharedStr::SharedStr(const char* s, std::size_t n) : rec_(make(s, n, nullptr, 0)) {}
 
-SharedStr::SharedStr(const SharedStr& other) noexcept : rec_(other.rec_) { ++rec_->count; }
+SharedStr::SharedStr(const SharedStr& other) noexcept : rec_(other.rec_) {
+    ++rec_->count;
+}
 
-SharedStr::~SharedStr() { release(); }
+SharedStr::~SharedStr() {
+    release();
+}
 
 void SharedStr::release() noexcept {
     if (--rec_->count == 0) {
@@ -50,7 +54,9 @@ SharedStr& SharedStr::operator=(const SharedStr& other) noexcept {
     return *this;
 }
 
-std::size_t SharedStr::length() const { return std::strlen(rec_->text); }
+std::size_t SharedStr::length() const {
+    return std::strlen(rec_->text);
+}
 
 SharedStr SharedStr::operator+(const SharedStr& b) const {
     return SharedStr(make(c_str(), length(), b.c_str(), b.length()));
@@ -60,9 +66,13 @@ SharedStr SharedStr::operator+(const char* s) const {
     return SharedStr(make(c_str(), length(), s, s ? std::strlen(s) : 0));
 }
 
-SharedStr& SharedStr::operator+=(const SharedStr& b) { return *this = *this + b; }
+SharedStr& SharedStr::operator+=(const SharedStr& b) {
+    return *this = *this + b;
+}
 
-SharedStr& SharedStr::operator+=(const char* s) { return *this = *this + s; }
+SharedStr& SharedStr::operator+=(const char* s) {
+    return *this = *this + s;
+}
 
 SharedStr SharedStr::pad(std::size_t width) const {
     std::size_t n = length();
@@ -77,10 +87,14 @@ SharedStr SharedStr::pad(std::size_t width) const {
     return SharedStr(r);
 }
 
-bool SharedStr::operator==(const char* s) const { return std::strcmp(c_str(), s ? s : "") == 0; }
+bool SharedStr::operator==(const char* s) const {
+    return std::strcmp(c_str(), s ? s : "") == 0;
+}
 
 bool SharedStr::operator==(const SharedStr& b) const {
     return rec_ == b.rec_ || std::strcmp(c_str(), b.c_str()) == 0;
 }
 
-std::ostream& operator<<(std::ostream& os, const SharedStr& s) { return os << s.c_str(); }
+std::ostream& operator<<(std::ostream& os, const SharedStr& s) {
+    return os << s.c_str();
+}

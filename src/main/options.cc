@@ -11,7 +11,9 @@ namespace {
 constexpr unsigned highest_session = 9;
 constexpr unsigned highest_colour_scheme = 3;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The first whitespace-delimited word of a text.
 std::string first_word(const char* text) {
@@ -79,21 +81,50 @@ void view_flags(const char* letters) {
     Settings& s = settings();
     for (const char* p = letters; *p; ++p) {
         switch (*p) {
-        case 'A': s.show_addresses = true; break;
-        case 'O': s.show_offsets = true; break;
-        case 'L': s.show_lengths = true; break;
-        case 'I': s.show_indices = false; break;
-        case 'a': s.index_base = index_ascii; break;
-        case 'e': s.index_base = index_ebcdic; break;
-        case 'b': s.index_base = index_binary; break;
-        case 'o': s.index_base = index_octal; break;
-        case 'd': s.index_base = index_decimal; break;
-        case 'h': s.index_base = index_hex; break;
-        case 'Y': s.symbolic_addresses = true; break;
-        case 'J': s.lj_long_form = true; break;
-        case '+': ++s.start_detail; break;
-        case '-': --s.start_detail; break;
-        default: show_usage();
+        case 'A':
+            s.show_addresses = true;
+            break;
+        case 'O':
+            s.show_offsets = true;
+            break;
+        case 'L':
+            s.show_lengths = true;
+            break;
+        case 'I':
+            s.show_indices = false;
+            break;
+        case 'a':
+            s.index_base = index_ascii;
+            break;
+        case 'e':
+            s.index_base = index_ebcdic;
+            break;
+        case 'b':
+            s.index_base = index_binary;
+            break;
+        case 'o':
+            s.index_base = index_octal;
+            break;
+        case 'd':
+            s.index_base = index_decimal;
+            break;
+        case 'h':
+            s.index_base = index_hex;
+            break;
+        case 'Y':
+            s.symbolic_addresses = true;
+            break;
+        case 'J':
+            s.lj_long_form = true;
+            break;
+        case '+':
+            ++s.start_detail;
+            break;
+        case '-':
+            --s.start_detail;
+            break;
+        default:
+            show_usage();
         }
     }
 }
@@ -103,7 +134,9 @@ void for_sessions(StartupState& state, void (*set)(SessionStart&, const char*), 
         if (state.session_mask & (1u << i)) set(state.sessions[i], value);
 }
 
-bool takes_value(char letter) { return letter && std::strchr("iIDSsdafYyCwhcvA", letter) != nullptr; }
+bool takes_value(char letter) {
+    return letter && std::strchr("iIDSsdafYyCwhcvA", letter) != nullptr;
+}
 
 } // namespace
 
@@ -128,7 +161,9 @@ void read_options(int argc, char** argv, StartupState& state) {
                 show_usage();
         }
         switch (letter) {
-        case 'i': state.inifile = value; break;
+        case 'i':
+            state.inifile = value;
+            break;
         case 'I':
             if (state.include_paths.size() == max_include_paths) fatal_exit("too many -I's");
             state.include_paths.emplace_back(value);
@@ -137,26 +172,41 @@ void read_options(int argc, char** argv, StartupState& state) {
             if (state.defines.size() == max_defines) fatal_exit("too many -D's");
             state.defines.emplace_back(value);
             break;
-        case 'S': set_constant(value); break;
-        case 's': state.session_mask = state.print_mask = session_selection(value); break;
+        case 'S':
+            set_constant(value);
+            break;
+        case 's':
+            state.session_mask = state.print_mask = session_selection(value);
+            break;
         case 'd':
-            for_sessions(state, [](SessionStart& st, const char* v) { st.def_name = v; }, value);
+            for_sessions(
+                state, [](SessionStart& st, const char* v) { st.def_name = v; }, value);
             break;
         case 'a':
-            for_sessions(state, [](SessionStart& st, const char* v) { st.address_text = v; }, value);
+            for_sessions(
+                state, [](SessionStart& st, const char* v) { st.address_text = v; }, value);
             break;
         case 'f':
-            for_sessions(state, [](SessionStart& st, const char* v) { st.field_name = v; }, value);
+            for_sessions(
+                state, [](SessionStart& st, const char* v) { st.field_name = v; }, value);
             break;
-        case 'Y': state.symbol_format = value; break;
-        case 'y': load_symbols(state, value); break;
+        case 'Y':
+            state.symbol_format = value;
+            break;
+        case 'y':
+            load_symbols(state, value);
+            break;
         case 'C':
             if (state.have_disassembler) show_usage();
             state.have_disassembler = true;
             state.disassembler = value;
             break;
-        case 'w': state.width = int32_t(evaluate_or_die(value, "bad width expression")); break;
-        case 'h': state.height = int32_t(evaluate_or_die(value, "bad height expression")); break;
+        case 'w':
+            state.width = int32_t(evaluate_or_die(value, "bad width expression"));
+            break;
+        case 'h':
+            state.height = int32_t(evaluate_or_die(value, "bad height expression"));
+            break;
         case 'c': {
             uint64_t scheme = evaluate_or_die(value, "bad colour scheme expression");
             if (scheme > highest_colour_scheme)
@@ -168,16 +218,23 @@ void read_options(int argc, char** argv, StartupState& state) {
             state.print_mode = true;
             state.print_selection = state.print_mask;
             break;
-        case 'r': s.restricted = true; break;
-        case 'v': view_flags(value); break;
-        case 'g': s.segoff_mapping = true; break;
+        case 'r':
+            s.restricted = true;
+            break;
+        case 'v':
+            view_flags(value);
+            break;
+        case 'g':
+            s.segoff_mapping = true;
+            break;
         case 'A': {
             uint64_t bits = evaluate_or_die(value, "bad address space size expression");
             if (bits < 8 || bits > 64) fatal_exit("bad address space size");
             s.set_address_bits(uint32_t(bits));
             break;
         }
-        default: show_usage();
+        default:
+            show_usage();
         }
     }
     for (; i < argc; ++i) state.memory_arguments.emplace_back(argv[i]);

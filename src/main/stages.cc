@@ -18,7 +18,9 @@ bool evaluate_option(const char* text, uint64_t& out) {
 
 void define_constant(const std::string&, uint64_t) {}
 
-bool load_symbol_table(const std::string&, const std::string&, uint64_t) { return false; }
+bool load_symbol_table(const std::string&, const std::string&, uint64_t) {
+    return false;
+}
 
 int run_after_options(StartupState& state, const char*) {
     for (const std::string& arg : state.memory_arguments)

@@ -44,7 +44,8 @@ void show_usage() {
         if (line)
             std::fprintf(stderr, "%s\n", line);
         else
-            std::fprintf(stderr, "       -c colscheme     set colour scheme (0 to %u, default: 0)\n",
+            std::fprintf(stderr,
+                         "       -c colscheme     set colour scheme (0 to %u, default: 0)\n",
                          highest_colour_scheme);
     }
     std::fflush(stderr);

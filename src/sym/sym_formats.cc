@@ -105,7 +105,7 @@ const char* aix_name_end(const char* line) {
         if (after_qualified_operator(line, p)) {
             if (*p == ' ') ++p;
             while (*p && std::strchr("+-*/%^&|~!=<>,[]", *p)) ++p;
-            continue;
+            if (!*p) break;
         }
         char c = *p;
         if (c == ' ' && parens == 0 && angles == 0) break;

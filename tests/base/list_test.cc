@@ -22,7 +22,8 @@ std::vector<std::string> labels(const List& list) {
     for (ListElement* e = list.first; e; e = e->next) out.push_back(static_cast<Item*>(e)->label);
     // The backward links must tell the same story.
     std::vector<std::string> back;
-    for (ListElement* e = list.last; e; e = e->prev) back.insert(back.begin(), static_cast<Item*>(e)->label);
+    for (ListElement* e = list.last; e; e = e->prev)
+        back.insert(back.begin(), static_cast<Item*>(e)->label);
     EXPECT_EQ(out, back);
     return out;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,7 +67,8 @@ TEST_F(HostFiles, BaseName) {
 
 TEST_F(HostFiles, FindOnPathSkipsEmptyEntriesAndDoesNotDoubleSlashes) {
     std::string bin = touch("b/tool");
-    setenv("SEARCH", (":" + (root / "a").string() + "::" + (root / "b").string() + "/:").c_str(), 1);
+    setenv("SEARCH", (":" + (root / "a").string() + "::" + (root / "b").string() + "/:").c_str(),
+           1);
     EXPECT_EQ(find_on_path("tool", "SEARCH"), (root / "b" / "tool").string());
     EXPECT_EQ(find_on_path("missing", "SEARCH"), "");
     unsetenv("SEARCH");
