@@ -7,8 +7,12 @@
 #include "main/startup_state.h"
 #include "main/usage.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    // A write past a file-size limit must fail the save, not kill zv.
+    std::signal(SIGXFSZ, SIG_IGN);
     StartupState state;
     state.inifile = default_inifile(argc > 0 ? argv[0] : "zv");
     if (argc < 2) show_usage();

@@ -5,33 +5,23 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t huge_page = std::size_t{2} << 20;
 // Below this, new[] is as quick and wastes nothing.
 constexpr std::size_t map_threshold = std::size_t{4} << 20;
 
-std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-// A 2 MiB-aligned anonymous mapping of `size` bytes (rounded up), or nullptr.
-uint8_t* map_aligned(std::size_t size, std::size_t& mapped) {
-    std::size_t want = round_up(size, huge_page);
-    if (want < size) return nullptr;
-    void* raw = ::mmap(nullptr, want + huge_page, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<uintptr_t>(raw);
-    uintptr_t aligned = round_up(start, huge_page);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    std::size_t tail = (start + want + huge_page) - (aligned + want);
-    if (tail) ::munmap(reinterpret_cast<void*>(aligned + want), tail);
-    auto* p = reinterpret_cast<uint8_t*>(aligned);
-    ::madvise(p, want, MADV_HUGEPAGE); // advice only: fine if refused
-    mapped = want;
-    return p;
+// An anonymous mapping of `size` bytes, populated at once; nullptr if none.
+// Measured here, huge-page advice made loads bimodal (0.1 s or 1 s for
+// 1 GiB) while populating 4 KiB pages was steadily faster than faulting.
+uint8_t* map_populated(std::size_t size, std::size_t& mapped) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    mapped = size;
+    return static_cast<uint8_t*>(p);
 }
 } // namespace
 
 ByteBuffer::ByteBuffer(std::size_t size) : size_(size) {
-    if (size >= map_threshold) data_ = map_aligned(size, mapped_);
+    if (size >= map_threshold) data_ = map_populated(size, mapped_);
     // new[] is the fallback; its failure goes through the out-of-memory handler.
     if (!data_) data_ = new uint8_t[size ? size : 1]();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// An owned, zero-filled byte array for a file's contents. Large arrays are
-// placed on 2 MiB boundaries and advised for huge pages: the first touch of
-// fresh memory, not the copy, dominates loading a big file.
+// An owned, zero-filled byte array for a file's contents. The first touch of
+// fresh memory, not the copy, dominates loading a big file: large arrays are
+// mapped with their pages populated in one pass by the kernel rather than
+// faulted in one at a time by the copy.
 
 #include <cstddef>
 #include <cstdint>

@@ -65,8 +65,8 @@ bool save_by_rename(const char* path, const uint8_t* data, uint64_t length) {
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
         // Not permitted: the new file keeps this process's owner.
     }
-    bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && write_fully(fd, data, length) &&
-              ::fsync(fd) == 0;
+    bool ok =
+        ::fchmod(fd, st.st_mode & 07777) == 0 && write_fully(fd, data, length) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {

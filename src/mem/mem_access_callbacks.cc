@@ -37,7 +37,15 @@ int write_raw(uint64_t address, int byte) {
 }
 } // namespace
 
-int read_callback_32(uint32_t address, unsigned char* byte) { return read_raw(address, byte); }
-int write_callback_32(uint32_t address, int byte) { return write_raw(address, byte); }
-int read_callback_64(uint64_t address, unsigned char* byte) { return read_raw(address, byte); }
-int write_callback_64(uint64_t address, int byte) { return write_raw(address, byte); }
+int read_callback_32(uint32_t address, unsigned char* byte) {
+    return read_raw(address, byte);
+}
+int write_callback_32(uint32_t address, int byte) {
+    return write_raw(address, byte);
+}
+int read_callback_64(uint64_t address, unsigned char* byte) {
+    return read_raw(address, byte);
+}
+int write_callback_64(uint64_t address, int byte) {
+    return write_raw(address, byte);
+}

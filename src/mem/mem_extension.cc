@@ -15,7 +15,9 @@ ListOf<MemExt>& loaded_extensions() {
     return list;
 }
 
-MemExt::MemExt(const char* name_) : name(name_) { load(); }
+MemExt::MemExt(const char* name_) : name(name_) {
+    load();
+}
 
 void MemExt::load() {
     library = load_library(name.c_str());

@@ -59,7 +59,9 @@ bool MemSectionExt::write_byte(uint64_t address, uint8_t byte) {
     return true;
 }
 
-bool MemSectionExt::is_modified() const { return modified && extension && extension->flush; }
+bool MemSectionExt::is_modified() const {
+    return modified && extension && extension->flush;
+}
 
 bool MemSectionExt::save() {
     if (!is_modified()) return true;

@@ -9,7 +9,9 @@
 #include <string>
 
 namespace {
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The first whitespace-delimited word of `text`, "0" when there is none.
 std::string first_word(const char* text) {

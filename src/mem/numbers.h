@@ -12,7 +12,9 @@ constexpr uint32_t attr_signed = 0x200;
 constexpr uint32_t attr_be = 0x400;
 
 constexpr int number_type_max = 7;
-constexpr uint32_t number_width(int type) { return uint32_t(type) + 1; }
+constexpr uint32_t number_width(int type) {
+    return uint32_t(type) + 1;
+}
 
 // The number at `address` in its byte order; sign-extended when signed.
 [[nodiscard]] bool fetch_number(int type, uint32_t attrs, uint64_t address, uint64_t& value);

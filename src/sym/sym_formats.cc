@@ -8,15 +8,33 @@ namespace {
 
 // ORDER: SymFormat.
 constexpr const char* format_names[] = {
-    "arm",    "ksyms",    "ksyms_R",    "ksyms_Rsmp_", "ksyms_R2gig_", "ksyms_Rsmp2gig_", "aix_nm",
-    "map",    "nw_wc_code", "nw_wc_data", "nw_nw_code",  "nw_nw_data",   "l80",             "noi",
+    "arm",    "ksyms", "ksyms_R",    "ksyms_Rsmp_", "ksyms_R2gig_", "ksyms_Rsmp2gig_",
+    "aix_nm", "map",   "nw_wc_code", "nw_wc_data",  "nw_nw_code",   "nw_nw_data",
+    "l80",    "noi",
 };
 static_assert(sizeof format_names / sizeof format_names[0] == std::size_t(SymFormat::noi) + 1);
 
 constexpr bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-constexpr bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+// Inline here: hex fields are the bulk of what a large file holds.
+constexpr int hex_value(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+// A run of hex digits without prefix, up to the first other character.
+uint64_t hex_run(const char* p) {
+    uint64_t v = 0;
+    for (int d; (d = hex_value(*p)) >= 0; ++p) v = v << 4 | unsigned(d);
+    return v;
+}
+
+constexpr bool is_lower_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
 
 const char* skip_space(const char* p) {
     while (is_space(*p)) ++p;
@@ -41,10 +59,10 @@ bool next_word(const char*& p, Word& w) {
 // digit; the value kept in 32 bits.
 bool scan_x(const char*& p, uint32_t& value) {
     const char* q = skip_space(p);
-    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_digit_value(q[2]) >= 0) q += 2;
-    if (hex_digit_value(*q) < 0) return false;
+    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_value(q[2]) >= 0) q += 2;
+    if (hex_value(*q) < 0) return false;
     uint32_t v = 0;
-    for (int d; (d = hex_digit_value(*q)) >= 0; ++q) v = v * 16 + uint32_t(d);
+    for (int d; (d = hex_value(*q)) >= 0; ++q) v = v * 16 + uint32_t(d);
     value = v;
     p = q;
     return true;
@@ -57,16 +75,16 @@ bool scan_i(const char*& p, uint32_t& value) {
     bool negative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
     unsigned base = 10;
-    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_digit_value(q[2]) >= 0) {
+    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_value(q[2]) >= 0) {
         base = 16;
         q += 2;
     } else if (q[0] == '0') {
         base = 8;
     }
-    int d = hex_digit_value(*q);
+    int d = hex_value(*q);
     if (d < 0 || unsigned(d) >= base) return false;
     uint32_t v = 0;
-    for (; (d = hex_digit_value(*q)) >= 0 && unsigned(d) < base; ++q) v = v * base + uint32_t(d);
+    for (; (d = hex_value(*q)) >= 0 && unsigned(d) < base; ++q) v = v * base + uint32_t(d);
     value = negative ? 0u - v : v;
     p = q;
     return true;
@@ -155,7 +173,7 @@ SymLineReader::Result SymLineReader::read(const char* line, std::size_t length, 
     switch (format_) {
     case SymFormat::arm:
         if (next_word(p, first) && next_word(p, second))
-            ok = sink.symbol(read_hex_digits(second.start), first.start, first.length);
+            ok = sink.symbol(hex_run(second.start), first.start, first.length);
         break;
     case SymFormat::ksyms:
     case SymFormat::ksyms_r:
@@ -169,7 +187,7 @@ SymLineReader::Result SymLineReader::read(const char* line, std::size_t length, 
                 cut_version(second, n, suffix, 8);
                 cut_version(second, n, suffix, 16);
             }
-            ok = sink.symbol(read_hex_digits(first.start), second.start, n);
+            ok = sink.symbol(hex_run(first.start), second.start, n);
         }
         break;
     case SymFormat::aix_nm:

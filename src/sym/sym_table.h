@@ -31,14 +31,15 @@ class SymTable {
                                     SharedStr* message = nullptr);
     // The same from an open stream, which stays open.
     [[nodiscard]] bool load_symbols(std::FILE* file, const char* format, uint64_t bias);
-    // Appends one symbol; false when memory runs out.
+    // Appends one symbol (the name cut at sym_name_max); false when memory
+    // runs out. Lookups sort what was added since.
     [[nodiscard]] bool add_symbol(uint64_t address, const char* name);
+    [[nodiscard]] bool add_symbol(uint64_t address, const char* name, std::size_t length);
 
     [[nodiscard]] bool find_by_name(const char* name, uint64_t& address) const;
     // The symbol at or below `address` and the offset from it; fails below
     // every symbol and when the offset is above the display limit.
-    [[nodiscard]] bool find_by_address(uint64_t address, const char*& name,
-                                       uint64_t& offset) const;
+    [[nodiscard]] bool find_by_address(uint64_t address, const char*& name, uint64_t& offset) const;
 
     void set_display_limit(uint64_t limit) { display_limit_ = limit; }
     uint64_t display_limit() const { return display_limit_; }

@@ -1,0 +1,125 @@
+// Loading a 1 GiB file: MemSectionFile against one plain read() into a
+// malloc'd buffer, in the same run. Each load runs in a child process of its
+// own so that its peak resident memory is its own.
+//
+//   bench_mem_load [file]    (default /tmp/zv_bench_1g.bin, made if absent)
+
+#include "mem/mem_section_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr uint64_t file_size = uint64_t{1} << 30;
+constexpr int rounds = 5;
+
+bool make_file(const char* path) {
+    struct stat st;
+    if (::stat(path, &st) == 0 && uint64_t(st.st_size) == file_size) return true;
+    int fd = ::open(path, O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (fd < 0) return false;
+    std::vector<uint8_t> chunk(1 << 20);
+    for (uint64_t done = 0; done < file_size; done += chunk.size()) {
+        for (std::size_t i = 0; i < chunk.size(); i += 8) chunk[i] = uint8_t((done + i) >> 12);
+        if (::write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size())) return false;
+    }
+    return ::close(fd) == 0;
+}
+
+// The file into memory the plain way; returns a checksum so nothing is elided.
+uint64_t plain_read(const char* path) {
+    int fd = ::open(path, O_RDONLY);
+    auto* buffer = static_cast<uint8_t*>(std::malloc(file_size + 1));
+    uint64_t got = 0;
+    while (got < file_size) {
+        ssize_t n = ::read(fd, buffer + got, file_size - got);
+        if (n <= 0) break;
+        got += uint64_t(n);
+    }
+    ::close(fd);
+    uint64_t sum = got;
+    for (uint64_t i = 0; i < got; i += 4096) sum += buffer[i];
+    std::free(buffer);
+    return sum;
+}
+
+uint64_t section_load(const char* path) {
+    MemSectionFile f(path, 0);
+    if (f.error_message()) return 0;
+    uint64_t sum = f.length;
+    for (uint64_t i = 0; i < f.length; i += 4096) sum += f.bytes()[i];
+    return sum;
+}
+
+struct Figure {
+    double seconds;
+    long peak_kib;
+    uint64_t sum;
+};
+
+// Runs one load in a child; its time and peak resident memory.
+Figure measure(uint64_t (*load)(const char*), const char* path) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::exit(2);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        auto start = std::chrono::steady_clock::now();
+        uint64_t sum = load(path);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Figure f{s, 0, sum};
+        if (::write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    Figure f{};
+    if (::read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) std::exit(2);
+    ::close(fds[0]);
+    int status;
+    struct rusage ru;
+    ::wait4(pid, &status, 0, &ru);
+    f.peak_kib = ru.ru_maxrss;
+    return f;
+}
+
+Figure median(std::vector<Figure> v) {
+    std::sort(v.begin(), v.end(),
+              [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : "/tmp/zv_bench_1g.bin";
+    if (!make_file(path)) {
+        std::fprintf(stderr, "cannot make %s\n", path);
+        return 1;
+    }
+    (void)plain_read(path); // into the page cache
+    std::vector<Figure> plain, section;
+    for (int i = 0; i < rounds; ++i) {
+        plain.push_back(measure(plain_read, path));
+        section.push_back(measure(section_load, path));
+    }
+    Figure p = median(plain), s = median(section);
+    if (p.sum != s.sum) {
+        std::fprintf(stderr, "contents differ\n");
+        return 1;
+    }
+    std::printf("file: %s, %llu MiB (median of %d runs, each in its own process)\n", path,
+                (unsigned long long)(file_size >> 20), rounds);
+    std::printf("plain read() into malloc: %8.3f s  peak RSS %7ld MiB\n", p.seconds,
+                p.peak_kib / 1024);
+    std::printf("MemSectionFile          : %8.3f s  peak RSS %7ld MiB\n", s.seconds,
+                s.peak_kib / 1024);
+    std::printf("ratio MemSectionFile / plain: %.2fx\n", s.seconds / p.seconds);
+    return 0;
+}

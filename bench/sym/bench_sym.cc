@@ -1,0 +1,135 @@
+// Loading a ksyms file of two million symbols against the system sort of
+// the same file by name, and the two lookups on the loaded table.
+#include "main/host_files.h"
+#include "sym/sym_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int line_count = 2'000'000;
+
+// Kernel-like names: shared prefixes, so that many names agree in their
+// first eight bytes.
+const char* const prefixes[] = {"",     "__ksymtab_", "__kstrtab_", "__crc_", "sys_",
+                                "do_",  "ext4_",      "tcp_",       "__x64_", "acpi_",
+                                "drm_", "snd_",       "nfs_",       "kvm_",   "usb_"};
+
+struct Fixture {
+    std::string path;
+    std::vector<uint64_t> addresses;
+    std::vector<std::string> names;
+
+    Fixture() {
+        std::FILE* f = make_temp_file(path, "w");
+        if (!f) std::abort();
+        std::mt19937_64 random(7);
+        const char letters[] = "abcdefghijklmnopqrstuvwxyz_";
+        for (int i = 0; i < line_count; ++i) {
+            char name[64];
+            int n = std::snprintf(name, 24, "%s", prefixes[random() % std::size(prefixes)]);
+            int len = 4 + int(random() % 14);
+            for (int k = 0; k < len; ++k) name[n++] = letters[random() % (sizeof letters - 1)];
+            n += std::snprintf(name + n, 12, "%d", i % 1000);
+            name[n] = '\0';
+            uint64_t address = 0xc0000000 + (random() & 0x3fffffff);
+            std::fprintf(f, "%08llx %s\n", static_cast<unsigned long long>(address), name);
+            if (i % 500 == 0) {
+                addresses.push_back(address + random() % 64);
+                names.push_back(name);
+            }
+        }
+        std::fclose(f);
+    }
+    ~Fixture() { std::remove(path.c_str()); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+SymTable& loaded_table() {
+    static std::unique_ptr<SymTable> table = [] {
+        auto t = std::make_unique<SymTable>();
+        if (!t->load_symbols(fixture().path.c_str(), "ksyms", 0)) std::abort();
+        return t;
+    }();
+    return *table;
+}
+
+void BM_LoadKsyms(benchmark::State& state) {
+    const char* path = fixture().path.c_str();
+    for (auto _ : state) {
+        SymTable table;
+        if (!table.load_symbols(path, "ksyms", 0)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(table.count());
+    }
+    state.counters["symbols"] = line_count;
+}
+BENCHMARK(BM_LoadKsyms)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SortCommand(benchmark::State& state) {
+    std::string command = "LC_ALL=C sort -k2,2 --parallel=1 -o /dev/null " + fixture().path;
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("sort failed");
+}
+BENCHMARK(BM_SortCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// What the pair sort saves: the same names sorted by strcmp through
+// pointers to entries scattered over the heap.
+void BM_SortNamesThroughPointers(benchmark::State& state) {
+    SymTable& table = loaded_table();
+    std::vector<const SymEntry*> entries;
+    for (int32_t i = 0; i < table.count(); ++i) entries.push_back(&table.by_address(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<const SymEntry*> copy = entries;
+        state.ResumeTiming();
+        std::sort(copy.begin(), copy.end(), [](const SymEntry* a, const SymEntry* b) {
+            return std::strcmp(a->name, b->name) < 0;
+        });
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_SortNamesThroughPointers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindByAddress(benchmark::State& state) {
+    SymTable& table = loaded_table();
+    const std::vector<uint64_t>& queries = fixture().addresses;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const char* name = nullptr;
+        uint64_t offset = 0;
+        benchmark::DoNotOptimize(table.find_by_address(queries[i], name, offset));
+        benchmark::DoNotOptimize(name);
+        if (++i == queries.size()) i = 0;
+    }
+}
+BENCHMARK(BM_FindByAddress);
+
+void BM_FindByName(benchmark::State& state) {
+    SymTable& table = loaded_table();
+    const std::vector<std::string>& queries = fixture().names;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        uint64_t address = 0;
+        if (!table.find_by_name(queries[i].c_str(), address)) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(address);
+        if (++i == queries.size()) i = 0;
+    }
+}
+BENCHMARK(BM_FindByName);
+
+} // namespace
+
+BENCHMARK_MAIN();
