@@ -33,6 +33,7 @@ class Lexer {
     // A copy of the symbol goes on top of the push-back stack.
     void unread_symbol(const Sym& sym);
     bool has_pushed_back() const { return !pushed_back_.is_empty(); }
+    const ListOf<Sym>& pushed_back() const { return pushed_back_; }
 
     // A message at the current position without prefix (the lexer's own),
     // and with one ("Error: ", "Warning: ").

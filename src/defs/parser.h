@@ -30,6 +30,8 @@ inline constexpr int body_nesting_max = 200;
 inline constexpr int macro_nesting_max = 200;
 inline constexpr int text_nesting_max = 200;
 
+struct FieldDecl;
+
 class Parser {
   public:
     // A source stream; diagnostics are written through to `messages`. With a
@@ -126,13 +128,16 @@ class Parser {
     [[nodiscard]] bool defm_statement();
     [[nodiscard]] bool include_statement();
     [[nodiscard]] bool parse_maplet(Map* m, uint64_t& counter);
-    [[nodiscard]] bool parse_attributes(Field& f, uint32_t& flags, uint16_t& detail);
+    [[nodiscard]] bool parse_attribute(FieldDecl& f);
     [[nodiscard]] bool evaluate_plain(uint64_t& out);
     [[nodiscard]] bool evaluate_with_dot(uint64_t& out, uint64_t dot_value);
     [[nodiscard]] bool append_value_digits(std::string& out);
+    // Markers consumed and a macro call at the current symbol expanded.
+    void settle();
     void check_macro_call();
     void end_of_expansion();
     void expand_macro(Macro* m);
+    void fail_expansion(Macro* m);
     void report(const char* prefix, std::string_view text);
 
     Diagnostics diagnostics_;
@@ -147,3 +152,5 @@ class Parser {
 // `k` is no such keyword.
 [[nodiscard]] bool apply_attribute_keyword(uint32_t k, uint32_t& flags);
 bool is_attribute_keyword(uint32_t k);
+// Any keyword that may follow the type of a field declaration.
+bool is_field_attribute(uint32_t k);

@@ -57,8 +57,9 @@ inline constexpr BinaryOperator level_multiplicative[] = {
     {k_star, BinOp::mul}, {k_slash, BinOp::div}, {k_percent, BinOp::mod}};
 
 inline constexpr std::array<std::span<const BinaryOperator>, 11> binary_levels = {
-    level_log_or, level_log_xor,  level_log_and, level_bit_or,   level_bit_xor,       level_bit_and,
-    level_equality, level_compare, level_shift,  level_additive, level_multiplicative,
+    level_log_or,  level_log_xor,  level_log_and,        level_bit_or,
+    level_bit_xor, level_bit_and,  level_equality,       level_compare,
+    level_shift,   level_additive, level_multiplicative,
 };
 
 struct BinaryOpInfo {
@@ -99,25 +100,62 @@ inline constexpr const char* modulo_zero_message = "Modulo 0";
 // `error` set to their message.
 constexpr bool apply_binary(BinOp op, uint64_t a, uint64_t b, uint64_t& out, const char*& error) {
     switch (op) {
-    case BinOp::none: break;
-    case BinOp::log_or: out = (a != 0 || b != 0); return true;
-    case BinOp::log_xor: out = ((a != 0) != (b != 0)); return true;
-    case BinOp::log_and: out = (a != 0 && b != 0); return true;
-    case BinOp::bit_or: out = a | b; return true;
-    case BinOp::bit_xor: out = a ^ b; return true;
-    case BinOp::bit_and: out = a & b; return true;
-    case BinOp::eq: out = (a == b); return true;
-    case BinOp::ne: out = (a != b); return true;
-    case BinOp::lt: out = (a < b); return true;
-    case BinOp::gt: out = (a > b); return true;
-    case BinOp::le: out = (a <= b); return true;
-    case BinOp::ge: out = (a >= b); return true;
-    case BinOp::shl: out = a << (b & 63); return true;
-    case BinOp::sar: out = uint64_t(int64_t(a) >> (b & 63)); return true;
-    case BinOp::shr: out = a >> (b & 63); return true;
-    case BinOp::add: out = a + b; return true;
-    case BinOp::sub: out = a - b; return true;
-    case BinOp::mul: out = a * b; return true;
+    case BinOp::none:
+        break;
+    case BinOp::log_or:
+        out = (a != 0 || b != 0);
+        return true;
+    case BinOp::log_xor:
+        out = ((a != 0) != (b != 0));
+        return true;
+    case BinOp::log_and:
+        out = (a != 0 && b != 0);
+        return true;
+    case BinOp::bit_or:
+        out = a | b;
+        return true;
+    case BinOp::bit_xor:
+        out = a ^ b;
+        return true;
+    case BinOp::bit_and:
+        out = a & b;
+        return true;
+    case BinOp::eq:
+        out = (a == b);
+        return true;
+    case BinOp::ne:
+        out = (a != b);
+        return true;
+    case BinOp::lt:
+        out = (a < b);
+        return true;
+    case BinOp::gt:
+        out = (a > b);
+        return true;
+    case BinOp::le:
+        out = (a <= b);
+        return true;
+    case BinOp::ge:
+        out = (a >= b);
+        return true;
+    case BinOp::shl:
+        out = a << (b & 63);
+        return true;
+    case BinOp::sar:
+        out = uint64_t(int64_t(a) >> (b & 63));
+        return true;
+    case BinOp::shr:
+        out = a >> (b & 63);
+        return true;
+    case BinOp::add:
+        out = a + b;
+        return true;
+    case BinOp::sub:
+        out = a - b;
+        return true;
+    case BinOp::mul:
+        out = a * b;
+        return true;
     case BinOp::div:
         if (b == 0) {
             error = divide_by_zero_message;

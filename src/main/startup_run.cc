@@ -9,6 +9,7 @@
 #include "expr/evaluate.h"
 #include "main/startup_stages.h"
 #include "mem/address_space.h"
+#include "render/print_out.h"
 #include "sym/dis_ext.h"
 #include "sym/sym_table.h"
 
@@ -101,14 +102,19 @@ int run_after_options(StartupState& state, const char*) {
             fatal_after_load("bad address expression");
     }
 
-    int status = 0;
     if (state.print_mode) {
         // A closed pipe must end with a message, not kill zv silently.
         std::signal(SIGPIPE, SIG_IGN);
+        for (int i = 0; i < session_count; ++i) {
+            if (!(state.print_selection & (1u << i))) continue;
+            const ResolvedSession& s = sessions[i];
+            if (!print_definition(s.def, s.address, s.field, settings().start_detail))
+                fatal_after_load("can't print definition");
+        }
     } else if (const char* message = run_browser(state)) {
         fatal_after_load(message);
     }
     release_disassembler();
     address_space().destroy_all();
-    return status;
+    return 0;
 }

@@ -1,0 +1,129 @@
+#include "browse/columns.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/number_text.h"
+#include "base/settings.h"
+#include "render/ebcdic.h"
+#include "sym/sym_table.h"
+
+namespace {
+
+constexpr const char* separator = " : ";
+// Symbol names in the address column are cut or padded to this width.
+constexpr uint32_t symbol_column = 20;
+
+void put_hex(TextOut& out, uint64_t value, unsigned bits) {
+    char buf[24];
+    char* end = format_hex(buf, value, bits);
+    out.put(buf, std::size_t(end - buf));
+}
+
+IndexFormats formats{};
+uint32_t formats_for = 0; // the max_lines the formats were computed for
+
+const IndexFormats& current_formats() {
+    if (formats_for != settings().max_lines) update_index_formats();
+    return formats;
+}
+
+} // namespace
+
+void put_address(TextOut& out, uint64_t address) {
+    if (!settings().show_addresses) return;
+    unsigned bits = settings().address_bits;
+    const char* name = nullptr;
+    uint64_t offset = 0;
+    if (!settings().symbolic_addresses) {
+        put_hex(out, address, bits);
+    } else if (sym_table().find_by_address(address, name, offset)) {
+        std::size_t n = std::strlen(name);
+        if (n > symbol_column) n = symbol_column;
+        out.put(name, n);
+        out.fill(' ', symbol_column - uint32_t(n));
+        out.put('+');
+        put_hex(out, offset, bits);
+    } else {
+        out.fill(' ', symbol_column + 1);
+        put_hex(out, address, bits);
+    }
+    out.put(separator);
+}
+
+void put_offset(TextOut& out, uint64_t offset) {
+    if (!settings().show_offsets) return;
+    bool negative = int64_t(offset) < 0;
+    out.put(negative ? '-' : '+');
+    put_hex(out, negative ? 0 - offset : offset, settings().address_bits);
+    out.put(separator);
+}
+
+void put_length(TextOut& out, uint64_t length) {
+    if (!settings().show_lengths) return;
+    out.put("L ");
+    put_hex(out, length, settings().address_bits);
+    out.put(separator);
+}
+
+void put_index(TextOut& out, uint32_t index) {
+    if (!settings().show_indices) return;
+    const IndexFormats& f = current_formats();
+    char buf[48];
+    int n = 0;
+    switch (settings().index_base) {
+    case index_ascii:
+        n = std::snprintf(buf, sizeof buf, "['%c'] : ", shown_char(uint8_t(index), false));
+        break;
+    case index_ebcdic:
+        n = std::snprintf(buf, sizeof buf, "['%c'] : ", shown_char(uint8_t(index), true));
+        break;
+    case index_binary: {
+        char* p = buf;
+        *p++ = '[';
+        p = format_binary(p, index, unsigned(f.binary_bits));
+        std::memcpy(p, "] : ", 4);
+        n = int(p + 4 - buf);
+        break;
+    }
+    case index_octal:
+        n = std::snprintf(buf, sizeof buf, "[0o%0*o] : ", f.octal_digits, index);
+        break;
+    case index_decimal:
+        n = std::snprintf(buf, sizeof buf, "[%*u] : ", f.decimal_digits, index);
+        break;
+    default:
+        n = std::snprintf(buf, sizeof buf, "[0x%0*x] : ", f.hex_digits, index);
+        break;
+    }
+    out.put(buf, std::size_t(n));
+}
+
+void put_title_address(TextOut& out, uint64_t address) {
+    unsigned bits = settings().address_bits;
+    const char* name = nullptr;
+    uint64_t offset = 0;
+    if (settings().symbolic_addresses && sym_table().find_by_address(address, name, offset)) {
+        out.put(name);
+        if (offset != 0) {
+            out.put('+');
+            put_hex(out, offset, bits);
+        }
+        return;
+    }
+    put_hex(out, address, bits);
+}
+
+IndexFormats index_formats_for(uint32_t m) {
+    IndexFormats f;
+    f.binary_bits = m <= 256 ? 8 : m <= 4096 ? 12 : 16;
+    f.octal_digits = m <= 512 ? 3 : m <= 4096 ? 4 : m <= 32768 ? 5 : 6;
+    f.decimal_digits = m <= 1000 ? 3 : m <= 10000 ? 4 : 5;
+    f.hex_digits = m <= 256 ? 2 : m <= 4096 ? 3 : m <= 65536 ? 4 : 5;
+    return f;
+}
+
+void update_index_formats() {
+    formats_for = settings().max_lines;
+    formats = index_formats_for(formats_for);
+}

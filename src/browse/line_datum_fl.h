@@ -1,0 +1,26 @@
+#pragma once
+// A line showing one field at an address: the base of member, element and
+// list-element lines. The field's display attributes belong to the Field,
+// so every line showing it changes with it.
+
+#include "browse/line_datum.h"
+#include "render/text_out.h"
+
+struct Field;
+
+class LineDatumFl : public LineDatum {
+  public:
+    uint64_t address = 0;   // of the field's first element
+    Field* field = nullptr; // not owned
+
+    LineDatumFl(uint64_t address, Field* field, int32_t tagged = 0)
+        : LineDatum(tagged), address(address), field(field) {}
+    // The suppression and validity marks around the value, or the
+    // declaration at detail 0.
+    SharedStr text() const override;
+    void shift_address(int64_t delta) override { address += uint64_t(delta); }
+
+  protected:
+    // What text() shows, appended after the subclass's columns.
+    void put_value(TextOut& out) const;
+};

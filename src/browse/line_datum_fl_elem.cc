@@ -1,0 +1,14 @@
+#include "browse/line_datum_fl_elem.h"
+
+#include "browse/columns.h"
+#include "defs/model.h"
+
+SharedStr LineDatumFlElem::text() const {
+    TextOut out;
+    put_address(out, address);
+    put_offset(out, index * field->element_size);
+    put_length(out, field->element_size);
+    put_index(out, index);
+    put_value(out);
+    return out.shared();
+}

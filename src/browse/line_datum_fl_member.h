@@ -1,0 +1,12 @@
+#pragma once
+// A field of a def instance: its columns, its name and its value.
+
+#include "browse/cloneable.h"
+#include "browse/line_datum_fl.h"
+
+class LineDatumFlMember final : public Cloneable<LineDatumFlMember, LineDatumFl> {
+  public:
+    LineDatumFlMember(uint64_t address, Field* field, int32_t tagged = 0)
+        : Cloneable<LineDatumFlMember, LineDatumFl>(address, field, tagged) {}
+    SharedStr text() const override;
+};

@@ -1,0 +1,149 @@
+#include "defs/model_tables.h"
+
+Field::Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits,
+             uint64_t element_size, Defn* def, uint32_t flags, SharedStr expr_text,
+             SharedStr target_name, uint64_t add, uint64_t mult, Map* map, SharedStr name,
+             uint16_t detail, uint16_t width, SharedStr valid_text)
+    : offset(offset), count(count), type(type), bits(bits), flags(flags),
+      element_size(element_size), def(def), expr_text(expr_text), target_name(target_name),
+      add(add), mult(mult), map(map), name(name), detail(detail), width(width),
+      valid_text(valid_text) {}
+
+DefTables& def_tables() {
+    static DefTables tables;
+    return tables;
+}
+
+void reset_def_tables() {
+    DefTables& t = def_tables();
+    t.nocode_defs.clear();
+    for (auto& bucket : t.defs) bucket.clear();
+    t.maps.clear();
+    t.vars.clear();
+    for (auto& bucket : t.macros) bucket.clear();
+    t.default_flags = initial_default_flags;
+    t.failed_symbol_lookups = 0;
+}
+
+int name_bucket(std::string_view name) {
+    return name.empty() ? 0 : static_cast<unsigned char>(name[0]) & (name_buckets - 1);
+}
+
+void add_def(Defn* d) {
+    def_tables().defs[name_bucket(d->name.c_str())].append(d);
+}
+
+void add_nocode_def(Defn* d) {
+    def_tables().nocode_defs.append_ref(d);
+}
+
+void add_map(Map* m) {
+    def_tables().maps.append(m);
+}
+
+void add_var(Var* v) {
+    def_tables().vars.append(v);
+}
+
+void remove_var(Var* v) {
+    def_tables().vars.unlink(v);
+    delete v;
+}
+
+void add_macro(Macro* m) {
+    def_tables().macros[name_bucket(m->name.c_str())].append(m);
+}
+
+void add_field(Defn* d, Field* f) {
+    f->parent = d;
+    d->fields.append(f);
+}
+
+namespace {
+
+std::string_view view(const SharedStr& s) {
+    return std::string_view(s.c_str());
+}
+
+std::string_view trim_spaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+Defn* find_def(std::string_view name) {
+    for (Defn* d : def_tables().defs[name_bucket(name)])
+        if (view(d->name) == name) return d;
+    return nullptr;
+}
+
+Map* find_map(std::string_view name) {
+    for (Map* m : def_tables().maps)
+        if (view(m->name) == name) return m;
+    return nullptr;
+}
+
+Var* find_var(std::string_view name) {
+    for (Var* v : def_tables().vars)
+        if (view(v->name) == name) return v;
+    return nullptr;
+}
+
+Macro* find_macro(std::string_view name) {
+    for (Macro* m : def_tables().macros[name_bucket(name)])
+        if (view(m->name) == name) return m;
+    return nullptr;
+}
+
+bool names_match(std::string_view a, std::string_view b) {
+    return trim_spaces(a) == trim_spaces(b);
+}
+
+Field* find_field(const Defn* d, std::string_view name) {
+    Field* found = nullptr;
+    int count = 0;
+    std::string_view want = trim_spaces(name);
+    for (Field* f : d->fields) {
+        if (trim_spaces(view(f->name)) == want) {
+            found = f;
+            ++count;
+        }
+    }
+    return count == 1 ? found : nullptr;
+}
+
+Maplet* find_maplet(const Map* m, std::string_view name) {
+    Maplet* found = nullptr;
+    int count = 0;
+    std::string_view want = trim_spaces(name);
+    for (Maplet* e : m->maplets) {
+        if (trim_spaces(view(e->name)) == want) {
+            found = e;
+            ++count;
+        }
+    }
+    return count == 1 ? found : nullptr;
+}
+
+bool find_maplet_anywhere(std::string_view name, uint64_t& value) {
+    Maplet* found = nullptr;
+    int maps = 0;
+    for (Map* m : def_tables().maps) {
+        if (Maplet* e = find_maplet(m, name)) {
+            found = e;
+            ++maps;
+        }
+    }
+    if (maps != 1) return false;
+    value = found->value;
+    return true;
+}
+
+void widen_field_names(Defn* d) {
+    std::size_t longest = 0;
+    for (Field* f : d->fields) longest = std::max(longest, f->name.length());
+    for (Field* f : d->fields)
+        if (f->name.length() < longest) f->name = f->name.pad(longest);
+}

@@ -1,0 +1,311 @@
+// Def bodies: struct and union bodies, their members and field declarations.
+
+#include <algorithm>
+
+#include "defs/messages.h"
+#include "defs/parser.h"
+
+namespace {
+
+uint64_t align_up(uint64_t offset, uint64_t a) {
+    return (offset + a - 1) / a * a;
+}
+
+// The symbols that can begin the count of a field declaration.
+constexpr TokenSet count_starts = {
+    k_integer, k_char,   k_dot,    k_backquote, k_plus,     k_minus,   k_tilde,   k_bang,
+    k_lparen,  k_addr,   k_sizeof, k_map,       k_offsetof, k_valof,   k_lbracket, k_lsearch,
+    k_strlen,
+};
+
+const SharedStr& empty_str() {
+    static const SharedStr empty;
+    return empty;
+}
+
+} // namespace
+
+// The values of a field declaration before the Field is made.
+struct FieldDecl {
+    uint64_t offset = 0;
+    FieldType type = ft_n8;
+    BitRange bits;
+    uint32_t flags = 0;
+    uint64_t element_size = 1;
+    Defn* def = nullptr;
+    SharedStr expr_text = empty_str();
+    SharedStr target_name = empty_str();
+    uint64_t add = 0;
+    uint64_t mult = 1;
+    Map* map = nullptr;
+    uint16_t detail = 1;
+    uint16_t width = 0;
+    SharedStr valid_text = empty_str();
+};
+
+/* body -> ( "{" | STRUCT "{" | UNION "{" ) { member } "}" */
+bool Parser::parse_body(Defn* d, uint64_t& offset) {
+    bool is_union = at(k_union);
+    if (at(k_struct) || at(k_union))
+        advance();
+    else if (!at(k_lbrace)) {
+        report_error("expected {, struct or union");
+        return false;
+    }
+    if (!expect(k_lbrace)) return false;
+    if (body_depth_ >= body_nesting_max) {
+        report_error("struct or union bodies nested too deeply");
+        return false;
+    }
+    uint32_t saved_flags = default_flags();
+    offset = align_up(offset, alignments[align_open]);
+    uint64_t start = offset, end = start;
+    ++body_depth_;
+    bool ok = true;
+    while (ok && !at(k_rbrace)) {
+        uint64_t m = is_union ? start : offset;
+        ok = parse_member(d, m);
+        end = std::max(end, m);
+        if (!is_union) offset = m;
+    }
+    --body_depth_;
+    default_flags() = saved_flags;
+    if (!ok) return false;
+    end = align_up(end, alignments[align_close]);
+    offset = end;
+    if (end > d->size) d->size = end;
+    return expect(k_rbrace);
+}
+
+/* member -> body | AT expression | ALIGN expression | ";" | attribute | field */
+bool Parser::parse_member(Defn* d, uint64_t& offset) {
+    switch (kind()) {
+    case k_lbrace:
+    case k_struct:
+    case k_union:
+        return parse_body(d, offset);
+    case k_at:
+        advance();
+        return evaluate_with_dot(offset, offset);
+    case k_align: {
+        advance();
+        uint64_t a = 0;
+        if (!evaluate_plain(a)) return false;
+        if (a == 0) {
+            report_error(msg_strange_alignment);
+            return false;
+        }
+        offset = align_up(offset, a);
+        return true;
+    }
+    case k_semicolon:
+        advance();
+        return true;
+    default:
+        if (apply_attribute_keyword(kind(), default_flags())) {
+            advance();
+            return true;
+        }
+        return parse_field(d, offset);
+    }
+}
+
+// One attribute of a field declaration; false after reporting why.
+bool Parser::parse_attribute(FieldDecl& f) {
+    switch (kind()) {
+    case k_map: {
+        advance();
+        std::string name;
+        if (!parse_id(name)) return false;
+        f.map = find_map(name);
+        if (!f.map) {
+            report_error(name + msg_not_a_map);
+            return false;
+        }
+        f.flags = with_display_mode(f.flags, attr_map);
+        return true;
+    }
+    case k_ptr: {
+        advance();
+        std::string name;
+        if (!parse_id(name)) return false;
+        f.flags |= attr_ptr;
+        f.target_name = SharedStr(name.data(), name.size());
+        return true;
+    }
+    case k_add:
+    case k_mult: {
+        bool is_add = at(k_add);
+        advance();
+        uint64_t v = 0;
+        if (!evaluate_with_dot(v, f.offset)) return false;
+        if (is_add)
+            f.add += v;
+        else
+            f.mult *= v;
+        return true;
+    }
+    case k_align: {
+        advance();
+        if (!is_number_type(f.type) || !(f.flags & attr_ptr)) {
+            report_error("only numeric pointer fields have alignments");
+            return false;
+        }
+        uint64_t v = 0;
+        if (!evaluate_plain(v)) return false;
+        uint32_t a = uint32_t(v);
+        uint32_t code = 0;
+        while (code < 7 && (uint32_t{1} << code) != a) ++code;
+        if (code == 7) {
+            report_error("only alignments of 1, 2, 4, 8, 16, 32 or 64 supported");
+            return false;
+        }
+        f.flags = with_align_code(f.flags, code);
+        return true;
+    }
+    case k_open:
+        advance();
+        if (f.detail < field_detail_max) ++f.detail;
+        return true;
+    case k_suppress:
+        advance();
+        f.flags |= attr_suppress;
+        return true;
+    case k_tag:
+        advance();
+        f.flags |= attr_tag;
+        return true;
+    case k_valid: {
+        advance();
+        std::string text;
+        if (!parse_text(text)) return false;
+        f.flags |= attr_valid;
+        if (f.valid_text.empty())
+            f.valid_text = SharedStr(text.data(), text.size());
+        else
+            f.valid_text = SharedStr("( ") + f.valid_text + " ) && ( " + text.c_str() + " )";
+        return true;
+    }
+    case k_width: {
+        advance();
+        uint64_t v = 0;
+        if (!evaluate_plain(v)) return false;
+        f.width = uint16_t(std::min<uint64_t>(v, field_width_max));
+        return true;
+    }
+    case k_bits:
+        return parse_bit_range(f.bits);
+    default:
+        report_expected("attribute");
+        return false;
+    }
+}
+
+bool is_field_attribute(uint32_t k) {
+    switch (k) {
+    case k_map:
+    case k_ptr:
+    case k_add:
+    case k_mult:
+    case k_align:
+    case k_open:
+    case k_suppress:
+    case k_tag:
+    case k_valid:
+    case k_width:
+    case k_bits:
+        return true;
+    default:
+        return is_attribute_keyword(k);
+    }
+}
+
+/* field -> [ count ] type { attribute } [ AT ] text */
+bool Parser::parse_field(Defn* d, uint64_t& offset) {
+    FieldDecl f;
+    uint64_t count = 1;
+    if (count_starts.contains(kind())) {
+        if (!evaluate_plain(count)) return false;
+    } else if (at(k_ident)) {
+        std::string name;
+        if (!parse_id(name)) return false;
+        push_back(Sym(k_ident, name));
+        if (find_var(name) && !evaluate_plain(count)) return false;
+    }
+
+    uint64_t alignment = 1;
+    uint32_t bit_count = 64;
+    if (kind() >= k_n8 && kind() <= k_n64) {
+        f.type = FieldType(kind() - k_n8);
+        f.element_size = uint64_t(f.type) + 1;
+        bit_count = 8 * uint32_t(f.element_size);
+        alignment = alignments[int(align_n8) + int(f.type)];
+        advance();
+    } else if (at(k_buf)) {
+        advance();
+        f.type = ft_buf;
+        if (!evaluate_with_dot(f.element_size, offset)) return false;
+    } else if (at(k_expr)) {
+        advance();
+        f.type = ft_expr;
+        f.element_size = 0;
+        std::string text;
+        if (!parse_text(text)) return false;
+        f.expr_text = SharedStr(text.data(), text.size());
+        if (count != 1) {
+            report_warning("count of expressions should be 1");
+            count = 1;
+        }
+    } else if (at(k_ident)) {
+        std::string name;
+        if (!parse_id(name)) return false;
+        f.def = find_def(name);
+        if (!f.def) {
+            report_error(name + msg_not_a_def);
+            return false;
+        }
+        f.type = ft_def;
+        f.element_size = f.def->size;
+        alignment = alignments[align_def];
+    } else {
+        report_expected("datatype");
+        return false;
+    }
+
+    offset = align_up(offset, alignment);
+    f.offset = offset;
+    // Buffers and nested defs never use their range; it is whole 63:0.
+    f.bits = whole_bits(bit_count / 8);
+    f.flags = default_flags();
+    while (is_field_attribute(kind())) {
+        if (apply_attribute_keyword(kind(), f.flags))
+            advance();
+        else if (!parse_attribute(f))
+            return false;
+    }
+
+    if ((f.flags & attr_lj) && (f.flags & attr_glue)) {
+        f.flags &= ~attr_glue;
+        report_warning("lj and glue shouldn't be used together");
+    }
+    if (f.type == ft_expr) f.flags &= ~attr_be;
+    if (f.type == ft_buf) {
+        uint32_t mode = f.flags & attr_display_modes;
+        if (mode != attr_asc && mode != attr_ebc && mode != attr_hex) mode = attr_hex;
+        f.flags = mode | (f.flags & attr_buf_keeps);
+    }
+    if (f.type == ft_def) f.flags &= attr_def_keeps;
+    if (!(f.flags & attr_map)) f.map = nullptr;
+
+    bool at_symbol = accept(k_at);
+    std::string name;
+    if (!parse_text(name)) return false;
+    SharedStr field_name(name.data(), name.size());
+    if (at_symbol) f.offset = symbol_address(name);
+
+    add_field(d, new Field(f.offset, count, f.type, f.bits, f.element_size, f.def, f.flags,
+                           f.expr_text, f.target_name, f.add, f.mult, f.map, field_name, f.detail,
+                           f.width, f.valid_text));
+    offset = f.offset + count * f.element_size;
+    return true;
+}

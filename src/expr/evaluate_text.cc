@@ -1,0 +1,43 @@
+// The one way stored and typed texts are evaluated: a fresh parser over the
+// text for each evaluation.
+
+#include "defs/parser.h"
+#include "expr/evaluate.h"
+#include "expr/status_sink.h"
+
+namespace {
+StatusSink status_sink = nullptr;
+
+// A failed evaluation's messages, each followed by two spaces, when asked.
+bool failed(const Parser& p, bool report) {
+    if (report) show_through_status_sink(p.messages().c_str());
+    return false;
+}
+} // namespace
+
+void set_status_sink(StatusSink sink) {
+    status_sink = sink;
+}
+
+void show_through_status_sink(const char* text) {
+    if (status_sink) status_sink(text);
+}
+
+bool evaluate_text(const char* text, bool report, uint64_t& out, const uint64_t* dot,
+                   const Defn* def, uint64_t base) {
+    Parser p(std::string_view(text ? text : ""));
+    p.advance();
+    uint64_t value;
+    if (!evaluate(p, value, dot, def, base) || !p.expect_end()) return failed(p, report);
+    out = value;
+    return true;
+}
+
+bool parse_bytes_text(const char* text, bool report, uint8_t* buffer, std::size_t& size) {
+    Parser p(std::string_view(text ? text : ""));
+    p.advance();
+    std::size_t count = 0;
+    if (!p.parse_bytes(buffer, size, count) || !p.expect_end()) return failed(p, report);
+    size = count;
+    return true;
+}

@@ -1,0 +1,110 @@
+// Field paths inside expressions: name [ index ] { . subfield | -> subfield }.
+
+#include "defs/parser.h"
+#include "expr/eval_parts.h"
+#include "expr/expr_messages.h"
+#include "expr/field_value.h"
+
+#include <string>
+
+namespace {
+// Field evaluations started from expressions now in progress; raised and
+// lowered in pairs, 0 whenever no evaluation is running.
+int32_t field_nesting = 0;
+
+struct FieldNesting {
+    FieldNesting() { ++field_nesting; }
+    ~FieldNesting() { --field_nesting; }
+    FieldNesting(const FieldNesting&) = delete;
+    FieldNesting& operator=(const FieldNesting&) = delete;
+};
+
+// "\"name\" from within def D" + what
+void report_in_def(Parser& p, std::string_view name, const Defn& def, const char* what) {
+    std::string text = "\"";
+    text.append(name);
+    text += msg_from_within_def;
+    text += def.name.c_str();
+    text += what;
+    p.report_error(text);
+}
+} // namespace
+
+bool field_path_value(Parser& p, std::string_view name, const Field& field, const Defn& def,
+                      uint64_t base, uint64_t& out) {
+    if (field_nesting >= field_nesting_max) {
+        p.report_error(msg_field_nesting);
+        return false;
+    }
+    uint64_t a = base + field.offset;
+    if (p.at(k_lbracket)) {
+        p.advance();
+        uint64_t index;
+        if (!eval_expression(p, index) || !p.expect(k_rbracket)) return false;
+        a += field.element_size * index;
+    }
+    uint64_t v = 0;
+    switch (field.type) {
+    case ft_def:
+        if (!p.at(k_dot) || !field.def) {
+            report_in_def(p, name, def, msg_needs_subfield);
+            return false;
+        }
+        p.advance();
+        return subfield_path_value(p, *field.def, a, out);
+    case ft_buf:
+        report_in_def(p, name, def, msg_not_numeric);
+        return false;
+    default: {
+        bool ok;
+        {
+            FieldNesting nested;
+            ok = field_value(field, a, v);
+        }
+        if (!ok) {
+            report_in_def(p, name, def, msg_cant_be_evaluated);
+            return false;
+        }
+    }
+    }
+    if (!p.at(k_arrow)) {
+        out = v;
+        return true;
+    }
+    p.advance();
+    if (!(field.flags & attr_ptr)) {
+        report_in_def(p, name, def, msg_not_a_pointer);
+        return false;
+    }
+    const Defn* target = find_def(field.target_name.c_str());
+    if (!target) {
+        report_in_def(p, name, def, msg_undefined_target);
+        return false;
+    }
+    if (v == 0 && !(field.flags & attr_null)) {
+        report_in_def(p, name, def, msg_null_pointer);
+        return false;
+    }
+    return subfield_path_value(p, *target, pointer_target(field, v, target, a), out);
+}
+
+bool subfield_path_value(Parser& p, const Defn& def, uint64_t base, uint64_t& out) {
+    std::string name;
+    if (p.at(k_ident)) {
+        if (!p.parse_id(name)) return false;
+    } else if (p.at(k_valof)) {
+        p.advance();
+        if (!p.parse_text(name)) return false;
+    } else {
+        p.report_error(msg_bad_nested_name);
+        return false;
+    }
+    const Field* f = find_field(&def, name);
+    if (!f) {
+        std::string text = "\"" + name + msg_not_unique_field + def.name.c_str();
+        p.report_error(text);
+        return false;
+    }
+    FieldNesting nested;
+    return field_path_value(p, name, *f, def, base, out);
+}

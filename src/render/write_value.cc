@@ -1,0 +1,204 @@
+// Field values and def instances: elements, arrays in brackets, instances in
+// braces, pointers followed to the given depth, buffers, and the width rule.
+// Writers stop as soon as the text is full, so the cost of a value is
+// bounded by the line it is written into, whatever the definitions point to.
+
+#include "base/settings.h"
+#include "defs/model.h"
+#include "expr/field_value.h"
+#include "mem/address_space.h"
+#include "render/ebcdic.h"
+#include "render/value_format.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bytes from an address onwards, a contiguous run at a time where the
+// address space has one, else byte by byte.
+class ByteReader {
+  public:
+    explicit ByteReader(uint64_t address) : address_(address) {}
+
+    [[nodiscard]] bool next(uint8_t& byte, uint64_t wanted) {
+        if (pos_ == span_.size) {
+            span_ = address_space().span_at(address_, std::size_t(std::min<uint64_t>(wanted, 512)));
+            pos_ = 0;
+            if (span_.size == 0) {
+                if (!address_space().fetch_byte(address_, byte)) return false;
+                ++address_;
+                return true;
+            }
+        }
+        byte = span_.data[pos_++];
+        ++address_;
+        return true;
+    }
+
+  private:
+    uint64_t address_;
+    ByteSpan span_;
+    std::size_t pos_ = 0;
+};
+
+void put_text_buffer(const Field& f, TextOut& out, uint64_t address) {
+    bool ebcdic = f.flags & attr_ebc;
+    bool zterm = f.flags & attr_zterm;
+    uint64_t n = std::min(f.element_size, text_buffer_shown_max);
+    ByteReader reader(address);
+    out.put('"');
+    for (uint64_t i = 0; i < n; ++i) {
+        if (out.full()) return;
+        uint8_t byte;
+        if (!reader.next(byte, n - i)) {
+            out.put("???");
+            return;
+        }
+        if (zterm && byte == 0) {
+            out.put("\" z");
+            return;
+        }
+        out.put(shown_char(byte, ebcdic));
+    }
+    out.put('"');
+}
+
+void put_hex_buffer(const Field& f, TextOut& out, uint64_t address) {
+    static constexpr char digits[] = "0123456789abcdef";
+    bool zterm = f.flags & attr_zterm;
+    uint64_t n = std::min(f.element_size, hex_buffer_shown_max);
+    ByteReader reader(address);
+    out.put('@');
+    for (uint64_t i = 0; i < n; ++i) {
+        if (out.full()) return;
+        uint8_t byte;
+        if (!reader.next(byte, n - i)) {
+            out.put("???");
+            return;
+        }
+        if (zterm && byte == 0) {
+            out.put(" z");
+            return;
+        }
+        out.put(digits[byte >> 4]);
+        out.put(digits[byte & 0xf]);
+    }
+}
+
+void put_pointer_target(const Field& f, TextOut& out, uint64_t address, uint64_t value,
+                        uint32_t depth) {
+    out.put("->");
+    if (depth == 0) {
+        out.put(f.target_name);
+        return;
+    }
+    const Defn* target = find_def(f.target_name.c_str());
+    if (!target) {
+        out.put(f.target_name);
+        out.put('?');
+        return;
+    }
+    if (value == 0 && !(f.flags & attr_null)) {
+        out.put(target->name);
+        return;
+    }
+    write_instance(*target, out, pointer_target(f, value, target, address), depth);
+}
+
+void put_number_element(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+    uint64_t value = 0;
+    if (!field_value(f, address, value)) {
+        out.put("???");
+        return;
+    }
+    bool pointer = f.flags & attr_ptr;
+    if (!pointer || settings().show_pointer_values) write_number(out, f, value);
+    if (pointer) put_pointer_target(f, out, address, value, depth);
+}
+
+void put_element_text(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+    switch (f.type) {
+    case ft_def:
+        if (f.def)
+            write_instance(*f.def, out, address, depth);
+        else
+            out.put("???");
+        return;
+    case ft_buf:
+        if (f.flags & (attr_asc | attr_ebc))
+            put_text_buffer(f, out, address);
+        else
+            put_hex_buffer(f, out, address);
+        return;
+    default:
+        put_number_element(f, out, address, depth);
+        return;
+    }
+}
+
+// One element; with a width, exactly that many characters: padded with
+// spaces, or cut with '>' as its last character. Writing stops one
+// character past the width, which is enough to know that it must be cut.
+void put_element(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+    if (!out.spend_step()) return;
+    if (f.width == 0) {
+        put_element_text(f, out, address, depth);
+        return;
+    }
+    uint32_t width = std::min<uint32_t>(f.width, field_width_max);
+    uint32_t start = out.size();
+    uint32_t saved = out.limit();
+    out.set_limit(std::min(saved, start + width + 1));
+    put_element_text(f, out, address, depth);
+    out.set_limit(saved);
+    if (out.size() > start + width) {
+        out.truncate(start + width);
+        out.set_at(start + width - 1, '>');
+    } else {
+        out.fill(' ', start + width - out.size());
+    }
+}
+
+} // namespace
+
+void write_value(const Field& field, TextOut& out, uint64_t address, uint32_t depth) {
+    depth = std::min(depth, value_depth_max);
+    if (field.count == 1) {
+        put_element(field, out, address, depth);
+        return;
+    }
+    if (depth == 0) {
+        write_declaration(field, out);
+        return;
+    }
+    uint64_t n = std::min(field.count, array_elements_shown_max);
+    out.put('[');
+    for (uint64_t i = 0; i < n; ++i) {
+        if (out.full()) return;
+        if (i != 0) out.put(',');
+        put_element(field, out, address + i * field.element_size, depth - 1);
+    }
+    out.put(']');
+}
+
+void write_instance(const Defn& def, TextOut& out, uint64_t address, uint32_t depth) {
+    depth = std::min(depth, value_depth_max);
+    if (depth == 0) {
+        out.put(def.name);
+        return;
+    }
+    if (!out.spend_step()) return;
+    out.put('{');
+    uint32_t seen = 0;
+    bool first = true;
+    for (const Field* f : def.fields) {
+        if (seen++ == instance_fields_shown_max || out.full()) break;
+        if (f->flags & attr_suppress) continue;
+        uint64_t at = address + f->offset;
+        if (!is_valid(*f, at)) continue;
+        if (!first) out.put(',');
+        first = false;
+        write_value(*f, out, at, depth - 1);
+    }
+    out.put('}');
+}

@@ -1,0 +1,31 @@
+// Helpers shared by the engine's tests.
+#pragma once
+
+#include "ere/ere.h"
+
+#include <memory>
+#include <string>
+
+struct EreDeleter {
+    void operator()(Ere* e) const { ere_release(e); }
+};
+using ErePtr = std::unique_ptr<Ere, EreDeleter>;
+
+inline ErePtr compile(const std::string& pattern, int flags = 0, int* error = nullptr) {
+    int code = -1;
+    ErePtr e(ere_compile(pattern.c_str(), flags, &code));
+    if (error != nullptr) *error = code;
+    return e;
+}
+
+// "(start,end)" of the match, or "-" when there is none; "error N" when the
+// pattern does not compile.
+inline std::string match(const std::string& pattern, const std::string& text, int cflags = 0,
+                         int sflags = 0, std::size_t offset = 0) {
+    int error = 0;
+    ErePtr e = compile(pattern, cflags, &error);
+    if (!e) return "error " + std::to_string(error);
+    std::size_t pos = 0, len = 0;
+    if (!ere_search(e.get(), sflags, text.c_str(), offset, &pos, &len, nullptr)) return "-";
+    return "(" + std::to_string(pos) + "," + std::to_string(pos + len) + ")";
+}

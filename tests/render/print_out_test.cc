@@ -1,0 +1,137 @@
+// The print-out of -p: the starting panel's lines on standard output, cut
+// and made printable, and failure when standard output fails.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/settings.h"
+#include "defs/model.h"
+#include "defs/parser.h"
+#include "mem/address_space.h"
+#include "mem/mem_section.h"
+#include "render/print_out.h"
+#include "sym/sym_table.h"
+
+namespace {
+
+// Bytes at [base, base + size); every other address is unreadable.
+class PrintBytes final : public MemSection {
+  public:
+    PrintBytes(uint64_t base, std::vector<uint8_t> bytes) : base_(base), bytes_(std::move(bytes)) {}
+    const char* error_message() const override { return nullptr; }
+    const char* name() const override { return "bytes"; }
+    void refresh() override {}
+    bool read_byte(uint64_t address, uint8_t& byte) override {
+        if (address - base_ >= bytes_.size()) return false;
+        byte = bytes_[address - base_];
+        return true;
+    }
+    bool write_byte(uint64_t, uint8_t) override { return false; }
+    bool is_modified() const override { return false; }
+    bool save() override { return true; }
+    bool set_options(const char*, SharedStr&) override { return false; }
+
+  private:
+    uint64_t base_;
+    std::vector<uint8_t> bytes_;
+};
+
+class PrintOutTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        address_space().destroy_all();
+        reset_def_tables();
+        settings() = Settings{};
+    }
+    static void parse(const std::string& text) {
+        Parser p{std::string_view(text)};
+        ASSERT_TRUE(p.parse_file()) << text << "\n" << p.messages();
+    }
+    static void place(uint64_t base, std::vector<uint8_t> bytes) {
+        address_space().sections.append(new PrintBytes(base, std::move(bytes)));
+    }
+    // What print_definition writes, and its result.
+    static std::string print(const char* def, uint64_t address, const char* field, int detail,
+                             bool* ok = nullptr) {
+        Defn* d = find_def(def);
+        EXPECT_NE(d, nullptr);
+        Field* f = field ? find_field(d, field) : nullptr;
+        testing::internal::CaptureStdout();
+        bool result = print_definition(d, address, f, detail);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (ok) *ok = result;
+        return out;
+    }
+};
+
+TEST_F(PrintOutTest, MembersOfTheDefOneLinePerField) {
+    parse(
+        R"(def rec { n16 dec "len"; n8 hex "kind"; 2 n8 dec open "pair"; expr "len + 1" dec "next"; })");
+    place(0x100, {4, 0, 0xab, 1, 2});
+    bool ok = false;
+    EXPECT_EQ(print("rec", 0x100, nullptr, 3, &ok),
+              "len  : 4\nkind : 0xab\npair : [1,2]\nnext : 5\n");
+    EXPECT_TRUE(ok);
+    settings().show_addresses = true;
+    EXPECT_EQ(print("rec", 0x100, nullptr, 0),
+              "0x00000100 : len  : 4\n0x00000102 : kind : 0xab\n0x00000103 : pair : [1,2]\n"
+              "0x00000105 : next : 5\n");
+}
+
+TEST_F(PrintOutTest, ArrayOfRecordsWithStartDetail) {
+    parse(R"(def rec { n8 dec "a"; n8 hex "b"; expr "a * 2" dec "twice"; })"
+          "\n"
+          R"(def file { n8 "count"; 3 rec "recs"; })");
+    place(0x0, {3, 1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(print("file", 0, "recs", 0), "[0x000] : rec\n[0x001] : rec\n[0x002] : rec\n");
+    EXPECT_EQ(print("file", 0, "recs", 1),
+              "[0x000] : {1,0x02,2}\n[0x001] : {3,0x04,6}\n[0x002] : {5,0x06,10}\n");
+}
+
+TEST_F(PrintOutTest, LinkedListThroughASelfPointingField) {
+    parse(R"(def node { n8 dec "v"; n8 hex ptr node "next"; })");
+    place(0x10, {1, 0x12, 2, 0x14, 3, 0x10});
+    EXPECT_EQ(print("node", 0x10, "next", 1),
+              "[0x000] : {1,0x12->node}\n[0x001] : {2,0x14->node}\n[0x002] : {3,0x10->node}\n"
+              "... looped back to 0x00000010\n");
+}
+
+TEST_F(PrintOutTest, LinesAreCutAt500AndUnprintableBytesShowAsDots) {
+    parse(R"(def d { buf 600 asc "b"; })");
+    place(0x10004000, std::vector<uint8_t>(600, 'x'));
+    ASSERT_TRUE(sym_table().add_symbol(0x10004000, "s\x7fy\tm"));
+    settings().show_addresses = settings().symbolic_addresses = true;
+    std::string line =
+        "s.y.m" + std::string(15, ' ') + "+0x00000000 : b : \"" + std::string(498, 'x');
+    EXPECT_EQ(print("d", 0x10004000, nullptr, 0), line.substr(0, 500) + "\n");
+}
+
+TEST_F(PrintOutTest, FailsWhenStandardOutputFails) {
+    parse(R"(def d { n8 "a"; n8 "b"; })");
+    place(0, {1, 2});
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]); // no reader: every write fails
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    auto old = std::signal(SIGPIPE, SIG_IGN);
+    bool ok = print_definition(find_def("d"), 0, nullptr, 0);
+    std::signal(SIGPIPE, old);
+    dup2(saved, 1);
+    close(saved);
+    std::clearerr(stdout);
+    std::cout.clear();
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
