@@ -6,6 +6,7 @@ and the exact standard output, standard error and exit status expected.
 Usage: run_cases.py ZV SRC BUILD CASES.toml [CASE-NAME-SUBSTRING]
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -64,6 +65,14 @@ def run_case(zv, case, ctx_base):
                            check=True, capture_output=True, timeout=60)
         args = [fill(a, ctx) for a in case.get("args", [])]
         argv0 = case.get("argv0", zv)
+        limit = case.get("rlimit_as")
+
+        def limit_memory():
+            if limit:
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        if case.get("close_stdout"):
+            return run_closed_stdout(zv, argv0, args, directory, env, case, ctx)
         proc = subprocess.run(
             [argv0] + args,
             executable=zv,
@@ -72,6 +81,7 @@ def run_case(zv, case, ctx_base):
             input=fill(case.get("stdin", ""), ctx).encode(),
             capture_output=True,
             timeout=case.get("timeout", 60),
+            preexec_fn=limit_memory,
         )
         out = proc.stdout.decode(errors="replace")
         err = proc.stderr.decode(errors="replace")
@@ -99,6 +109,27 @@ def run_case(zv, case, ctx_base):
             for d in dirs:
                 os.chmod(os.path.join(root, d), 0o755)
         shutil.rmtree(directory, ignore_errors=True)
+
+
+def run_closed_stdout(zv, argv0, args, directory, env, case, ctx):
+    """Runs zv with standard output a pipe whose reader has gone."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        proc = subprocess.run([argv0] + args, executable=zv, cwd=directory, env=env,
+                              stdin=subprocess.DEVNULL, stdout=write_end,
+                              stderr=subprocess.PIPE, timeout=case.get("timeout", 60))
+    finally:
+        os.close(write_end)
+    problems = []
+    status = case.get("status", 0)
+    if proc.returncode != status:
+        problems.append(f"exit status {proc.returncode}, expected {status}")
+    want = fill(case.get("stderr", ""), ctx)
+    err = proc.stderr.decode(errors="replace")
+    if err != want:
+        problems.append(f"stderr differs:\n--- expected\n{want}--- got\n{err}---")
+    return problems
 
 
 def main():
