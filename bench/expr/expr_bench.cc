@@ -3,6 +3,7 @@
 // file, next to glibc's memmem and memchr and a plain loop over the same
 // bytes.
 
+#include "alloc_count.h"
 #include "minimal_evaluator.h"
 
 #include "defs/model.h"
@@ -78,40 +79,52 @@ const char* const arithmetic_text = "(1 + 2) * 3 - 40 / 2";
 void BM_evaluate_text_def_context(benchmark::State& state) {
     World& w = world();
     uint64_t dot = small_base, v = 0;
+    uint64_t before = allocation_count();
     for (auto _ : state) {
         if (!evaluate_text(context_text, false, v, &dot, w.node, small_base))
             state.SkipWithError("failed");
         benchmark::DoNotOptimize(v);
     }
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_evaluate_text_def_context);
 
 void BM_minimal_def_context(benchmark::State& state) {
     World& w = world();
     uint64_t v = 0;
+    uint64_t before = allocation_count();
     for (auto _ : state) {
         if (!minimal_evaluate(context_text, v, small_base, w.node, small_base))
             state.SkipWithError("failed");
         benchmark::DoNotOptimize(v);
     }
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_minimal_def_context);
 
 void BM_evaluate_text_arithmetic(benchmark::State& state) {
     uint64_t v = 0;
+    uint64_t before = allocation_count();
     for (auto _ : state) {
         if (!evaluate_text(arithmetic_text, false, v)) state.SkipWithError("failed");
         benchmark::DoNotOptimize(v);
     }
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_evaluate_text_arithmetic);
 
 void BM_minimal_arithmetic(benchmark::State& state) {
     uint64_t v = 0;
+    uint64_t before = allocation_count();
     for (auto _ : state) {
         if (!minimal_evaluate(arithmetic_text, v, 0, nullptr, 0)) state.SkipWithError("failed");
         benchmark::DoNotOptimize(v);
     }
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_minimal_arithmetic);
 

@@ -69,34 +69,39 @@ void put_length(TextOut& out, uint64_t length) {
 void put_index(TextOut& out, uint32_t index) {
     if (!settings().show_indices) return;
     const IndexFormats& f = current_formats();
+    // Every element line writes one, so the fixed forms are written by hand.
     char buf[48];
-    int n = 0;
+    char* p = buf;
+    *p++ = '[';
     switch (settings().index_base) {
     case index_ascii:
-        n = std::snprintf(buf, sizeof buf, "['%c'] : ", shown_char(uint8_t(index), false));
-        break;
     case index_ebcdic:
-        n = std::snprintf(buf, sizeof buf, "['%c'] : ", shown_char(uint8_t(index), true));
+        *p++ = '\'';
+        *p++ = shown_char(uint8_t(index), settings().index_base == index_ebcdic);
+        *p++ = '\'';
         break;
-    case index_binary: {
-        char* p = buf;
-        *p++ = '[';
+    case index_binary:
         p = format_binary(p, index, unsigned(f.binary_bits));
-        std::memcpy(p, "] : ", 4);
-        n = int(p + 4 - buf);
         break;
-    }
     case index_octal:
-        n = std::snprintf(buf, sizeof buf, "[0o%0*o] : ", f.octal_digits, index);
+        p += std::snprintf(p, 40, "0o%0*o", f.octal_digits, index);
         break;
     case index_decimal:
-        n = std::snprintf(buf, sizeof buf, "[%*u] : ", f.decimal_digits, index);
+        p += std::snprintf(p, 40, "%*u", f.decimal_digits, index);
         break;
-    default:
-        n = std::snprintf(buf, sizeof buf, "[0x%0*x] : ", f.hex_digits, index);
+    default: {
+        // "0x%0*x": at least hex_digits digits, more for a wider index.
+        int digits = 1;
+        while (digits < 8 && (index >> (4 * digits)) != 0) ++digits;
+        if (digits < f.hex_digits) digits = f.hex_digits;
+        *p++ = '0';
+        *p++ = 'x';
+        for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789abcdef"[(index >> (4 * i)) & 0xf];
         break;
     }
-    out.put(buf, std::size_t(n));
+    }
+    std::memcpy(p, "] : ", 4);
+    out.put(buf, std::size_t(p + 4 - buf));
 }
 
 void put_title_address(TextOut& out, uint64_t address) {

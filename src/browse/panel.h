@@ -3,6 +3,7 @@
 // browser is one. The base owns the lines and the invariants on the current
 // line; subclasses fill in the virtual slots.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 

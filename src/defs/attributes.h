@@ -34,9 +34,13 @@ constexpr uint32_t attr_valid = 0x800000;
 constexpr uint32_t attr_align_mask = 0xf000000;
 constexpr uint32_t attr_align_shift = 24;
 
-constexpr uint32_t align_code(uint32_t flags) { return (flags & attr_align_mask) >> attr_align_shift; }
+constexpr uint32_t align_code(uint32_t flags) {
+    return (flags & attr_align_mask) >> attr_align_shift;
+}
 // The alignment in bytes of a code (1 for code 0).
-constexpr uint64_t align_bytes(uint32_t code) { return uint64_t{1} << code; }
+constexpr uint64_t align_bytes(uint32_t code) {
+    return uint64_t{1} << code;
+}
 constexpr uint32_t with_align_code(uint32_t flags, uint32_t code) {
     return (flags & ~attr_align_mask) | ((code << attr_align_shift) & attr_align_mask);
 }

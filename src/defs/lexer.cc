@@ -55,7 +55,7 @@ static_assert(count_reserved() == 72 && count_punctuation() == 40, "ORDER SYMBOL
 constexpr std::array<uint8_t, 256> build_single_table() {
     std::array<uint8_t, 256> t{};
     for (uint32_t k = 0; k < k_count; ++k) {
-        std::string_view s = k == k_comment ? comment_open_text
+        std::string_view s = k == k_comment        ? comment_open_text
                              : k == k_line_comment ? line_comment_text
                                                    : sym_names[k];
         if (is_punctuation(k) && s.size() == 1) t[static_cast<unsigned char>(s[0])] = uint8_t(k);
@@ -65,13 +65,15 @@ constexpr std::array<uint8_t, 256> build_single_table() {
 constexpr auto single_punct = build_single_table();
 
 std::string_view punct_text(uint32_t k) {
-    return k == k_comment ? comment_open_text : k == k_line_comment ? line_comment_text : sym_names[k];
+    return k == k_comment        ? comment_open_text
+           : k == k_line_comment ? line_comment_text
+                                 : sym_names[k];
 }
 
 uint32_t multi_punct(const char* s, std::size_t n) {
-    static constexpr uint8_t multi[] = {k_comment, k_line_comment, k_and_and, k_bar_bar,
-                                        k_caret_caret, k_shl, k_sar, k_shr, k_greater_eq,
-                                        k_less_eq, k_eq, k_ne, k_lsearch, k_rsearch, k_arrow};
+    static constexpr uint8_t multi[] = {
+        k_comment,    k_line_comment, k_and_and, k_bar_bar, k_caret_caret, k_shl,     k_sar,  k_shr,
+        k_greater_eq, k_less_eq,      k_eq,      k_ne,      k_lsearch,     k_rsearch, k_arrow};
     for (uint8_t k : multi)
         if (punct_text(k) == std::string_view(s, n)) return k;
     return k_none;

@@ -11,4 +11,4 @@ inline constexpr const char msg_not_a_map[] = " is not a previously defined map"
 inline constexpr const char msg_strange_alignment[] = "strange alignment";
 inline constexpr const char msg_buffer_too_long[] = "buffer too long";
 inline constexpr const char msg_too_many_includes[] = "Too many levels of source file inclusion";
-inline constexpr const char msg_nesting_too_deep[] = "nesting too deep";
+inline constexpr const char msg_nesting_too_deep[] = "names and texts nested too deeply";

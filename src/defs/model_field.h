@@ -26,7 +26,9 @@ enum FieldType : uint32_t {
     ft_buf = 9,
     ft_def = 10,
 };
-constexpr bool is_number_type(uint32_t t) { return t <= ft_n64; }
+constexpr bool is_number_type(uint32_t t) {
+    return t <= ft_n64;
+}
 
 inline constexpr uint16_t field_width_max = 500;
 inline constexpr uint16_t field_detail_max = 3;

@@ -1,9 +1,11 @@
 #include "defs/model_tables.h"
 
-Field::Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits,
-             uint64_t element_size, Defn* def, uint32_t flags, SharedStr expr_text,
-             SharedStr target_name, uint64_t add, uint64_t mult, Map* map, SharedStr name,
-             uint16_t detail, uint16_t width, SharedStr valid_text)
+#include <algorithm>
+
+Field::Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,
+             Defn* def, uint32_t flags, SharedStr expr_text, SharedStr target_name, uint64_t add,
+             uint64_t mult, Map* map, SharedStr name, uint16_t detail, uint16_t width,
+             SharedStr valid_text)
     : offset(offset), count(count), type(type), bits(bits), flags(flags),
       element_size(element_size), def(def), expr_text(expr_text), target_name(target_name),
       add(add), mult(mult), map(map), name(name), detail(detail), width(width),
@@ -17,9 +19,11 @@ DefTables& def_tables() {
 void reset_def_tables() {
     DefTables& t = def_tables();
     t.nocode_defs.clear();
+    t.def_index.clear();
     for (auto& bucket : t.defs) bucket.clear();
     t.maps.clear();
     t.vars.clear();
+    t.macro_index.clear();
     for (auto& bucket : t.macros) bucket.clear();
     t.default_flags = initial_default_flags;
     t.failed_symbol_lookups = 0;
@@ -30,7 +34,9 @@ int name_bucket(std::string_view name) {
 }
 
 void add_def(Defn* d) {
-    def_tables().defs[name_bucket(d->name.c_str())].append(d);
+    DefTables& t = def_tables();
+    t.defs[name_bucket(d->name.c_str())].append(d);
+    t.def_index.emplace(d->name.c_str(), d); // an earlier def of the name stays first
 }
 
 void add_nocode_def(Defn* d) {
@@ -51,7 +57,9 @@ void remove_var(Var* v) {
 }
 
 void add_macro(Macro* m) {
-    def_tables().macros[name_bucket(m->name.c_str())].append(m);
+    DefTables& t = def_tables();
+    t.macros[name_bucket(m->name.c_str())].append(m);
+    t.macro_index.emplace(m->name.c_str(), m);
 }
 
 void add_field(Defn* d, Field* f) {
@@ -74,9 +82,9 @@ std::string_view trim_spaces(std::string_view s) {
 } // namespace
 
 Defn* find_def(std::string_view name) {
-    for (Defn* d : def_tables().defs[name_bucket(name)])
-        if (view(d->name) == name) return d;
-    return nullptr;
+    const auto& index = def_tables().def_index;
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
 }
 
 Map* find_map(std::string_view name) {
@@ -92,9 +100,10 @@ Var* find_var(std::string_view name) {
 }
 
 Macro* find_macro(std::string_view name) {
-    for (Macro* m : def_tables().macros[name_bucket(name)])
-        if (view(m->name) == name) return m;
-    return nullptr;
+    const auto& index = def_tables().macro_index;
+    if (index.empty()) return nullptr;
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
 }
 
 bool names_match(std::string_view a, std::string_view b) {
@@ -144,6 +153,12 @@ bool find_maplet_anywhere(std::string_view name, uint64_t& value) {
 void widen_field_names(Defn* d) {
     std::size_t longest = 0;
     for (Field* f : d->fields) longest = std::max(longest, f->name.length());
-    for (Field* f : d->fields)
-        if (f->name.length() < longest) f->name = f->name.pad(longest);
+    std::string padded;
+    for (Field* f : d->fields) {
+        std::size_t n = f->name.length();
+        if (n >= longest) continue;
+        padded.assign(f->name.c_str(), n);
+        padded.append(longest - n, ' ');
+        f->name = SharedStr(padded.data(), padded.size());
+    }
 }

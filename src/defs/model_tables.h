@@ -3,7 +3,9 @@
 // lookups by name. Lookups report absence as nullptr and print nothing.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/list.h"
 #include "defs/model_field.h"
@@ -12,12 +14,24 @@
 
 inline constexpr int name_buckets = 32;
 
+// Hashing names without copying them for each lookup.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct DefTables {
     ListOf<Defn> defs[name_buckets]; // owned, by name_bucket
-    List nocode_defs;                // NiListElement -> Defn, declaration order
-    ListOf<Map> maps;                // owned, declaration order
-    ListOf<Var> vars;                // owned, order of definition
+    // The first def of each name, so that files of thousands of defs are
+    // not read in quadratic time.
+    // Defs are removed only by reset_def_tables.
+    std::unordered_map<std::string, Defn*, NameHash, std::equal_to<>> def_index;
+    List nocode_defs; // NiListElement -> Defn, declaration order
+    ListOf<Map> maps; // owned, declaration order
+    ListOf<Var> vars; // owned, order of definition
     ListOf<Macro> macros[name_buckets];
+    // The first macro of each name: every identifier read is looked up.
+    std::unordered_map<std::string, Macro*, NameHash, std::equal_to<>> macro_index;
     uint32_t default_flags = initial_default_flags;
     // Failed symbol-name lookups, shared by every parse; never reset.
     uint32_t failed_symbol_lookups = 0;
@@ -30,7 +44,9 @@ DefTables& def_tables();
 void reset_def_tables();
 
 // The attribute word every field declaration and memory reference starts from.
-inline uint32_t& default_flags() { return def_tables().default_flags; }
+inline uint32_t& default_flags() {
+    return def_tables().default_flags;
+}
 
 // First byte of the name AND 31; 0 for an empty name.
 int name_bucket(std::string_view name);

@@ -31,9 +31,19 @@ void Parser::advance() {
     settle();
 }
 
+// A loop, not a recursion: expansions that begin with a call, or are
+// empty, follow one another without nesting.
 void Parser::settle() {
-    while (sym_.kind == k_macro_end) end_of_expansion();
-    if (sym_.kind == k_ident) check_macro_call();
+    for (;;) {
+        if (sym_.kind == k_macro_end) {
+            end_of_expansion();
+            continue;
+        }
+        if (sym_.kind != k_ident) return;
+        Macro* m = find_macro(sym_.name());
+        if (!m || m->expanding) return;
+        expand_macro(m);
+    }
 }
 
 void Parser::push_back(const Sym& sym) {
@@ -107,35 +117,92 @@ bool apply_attribute_keyword(uint32_t k, uint32_t& flags) {
     };
     Effect e;
     switch (k) {
-    case k_asc: e = {attr_asc, attr_display_modes}; break;
-    case k_ebc: e = {attr_ebc, attr_display_modes}; break;
-    case k_bin: e = {attr_bin, attr_display_modes}; break;
-    case k_oct: e = {attr_oct, attr_display_modes}; break;
-    case k_dec: e = {attr_dec, attr_display_modes}; break;
-    case k_hex: e = {attr_hex, attr_display_modes}; break;
-    case k_time: e = {attr_time, attr_display_modes}; break;
-    case k_sym: e = {attr_sym, attr_display_modes}; break;
-    case k_signed: e = {attr_signed, 0}; break;
-    case k_unsigned: e = {0, attr_signed}; break;
-    case k_be: e = {attr_be, 0}; break;
-    case k_le: e = {0, attr_be}; break;
-    case k_rel: e = {attr_rel, 0}; break;
-    case k_abs: e = {0, attr_rel}; break;
-    case k_mul: e = {attr_mul, 0}; break;
-    case k_nomul: e = {0, attr_mul}; break;
-    case k_null: e = {attr_null, 0}; break;
-    case k_nonull: e = {0, attr_null}; break;
-    case k_seg: e = {attr_seg, 0}; break;
-    case k_noseg: e = {0, attr_seg}; break;
-    case k_code: e = {attr_code, 0}; break;
-    case k_nocode: e = {0, attr_code}; break;
-    case k_lj: e = {attr_lj, 0}; break;
-    case k_nolj: e = {0, attr_lj}; break;
-    case k_glue: e = {attr_glue, 0}; break;
-    case k_noglue: e = {0, attr_glue}; break;
-    case k_zterm: e = {attr_zterm, 0}; break;
-    case k_nozterm: e = {0, attr_zterm}; break;
-    default: return false;
+    case k_asc:
+        e = {attr_asc, attr_display_modes};
+        break;
+    case k_ebc:
+        e = {attr_ebc, attr_display_modes};
+        break;
+    case k_bin:
+        e = {attr_bin, attr_display_modes};
+        break;
+    case k_oct:
+        e = {attr_oct, attr_display_modes};
+        break;
+    case k_dec:
+        e = {attr_dec, attr_display_modes};
+        break;
+    case k_hex:
+        e = {attr_hex, attr_display_modes};
+        break;
+    case k_time:
+        e = {attr_time, attr_display_modes};
+        break;
+    case k_sym:
+        e = {attr_sym, attr_display_modes};
+        break;
+    case k_signed:
+        e = {attr_signed, 0};
+        break;
+    case k_unsigned:
+        e = {0, attr_signed};
+        break;
+    case k_be:
+        e = {attr_be, 0};
+        break;
+    case k_le:
+        e = {0, attr_be};
+        break;
+    case k_rel:
+        e = {attr_rel, 0};
+        break;
+    case k_abs:
+        e = {0, attr_rel};
+        break;
+    case k_mul:
+        e = {attr_mul, 0};
+        break;
+    case k_nomul:
+        e = {0, attr_mul};
+        break;
+    case k_null:
+        e = {attr_null, 0};
+        break;
+    case k_nonull:
+        e = {0, attr_null};
+        break;
+    case k_seg:
+        e = {attr_seg, 0};
+        break;
+    case k_noseg:
+        e = {0, attr_seg};
+        break;
+    case k_code:
+        e = {attr_code, 0};
+        break;
+    case k_nocode:
+        e = {0, attr_code};
+        break;
+    case k_lj:
+        e = {attr_lj, 0};
+        break;
+    case k_nolj:
+        e = {0, attr_lj};
+        break;
+    case k_glue:
+        e = {attr_glue, 0};
+        break;
+    case k_noglue:
+        e = {0, attr_glue};
+        break;
+    case k_zterm:
+        e = {attr_zterm, 0};
+        break;
+    case k_nozterm:
+        e = {0, attr_zterm};
+        break;
+    default:
+        return false;
     }
     flags = (flags & ~e.clear) | e.set;
     return true;

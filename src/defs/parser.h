@@ -20,7 +20,7 @@
 enum AlignIndex : int {
     align_n8 = 0, // align_n8 + type code for n8 to n64
     align_def = 8,
-    align_open = 9,  // start of a struct or union body
+    align_open = 9,   // start of a struct or union body
     align_close = 10, // end of a body
     align_count = 11,
 };
@@ -29,6 +29,11 @@ enum AlignIndex : int {
 inline constexpr int body_nesting_max = 200;
 inline constexpr int macro_nesting_max = 200;
 inline constexpr int text_nesting_max = 200;
+// Macros can grow text exponentially (each body naming an earlier macro
+// twice): bodies and the symbols all expansions of one parse deliver are
+// bounded, far beyond real files.
+inline constexpr int macro_body_max = 10000;
+inline constexpr uint64_t macro_expansion_symbols_max = 10000000;
 
 struct FieldDecl;
 
@@ -51,6 +56,9 @@ class Parser {
     // Nesting of the evaluator's recursive descent; the evaluator's own
     // counter, kept here so that nested evaluate() calls share it.
     uint32_t expr_depth = 0;
+
+    // Symbols that macro expansions may deliver in this parse.
+    uint64_t macro_symbol_budget = macro_expansion_symbols_max;
 
     // Alignment in bytes per AlignIndex, 1 initially; set by align statements.
     uint64_t alignments[align_count];
@@ -132,9 +140,8 @@ class Parser {
     [[nodiscard]] bool evaluate_plain(uint64_t& out);
     [[nodiscard]] bool evaluate_with_dot(uint64_t& out, uint64_t dot_value);
     [[nodiscard]] bool append_value_digits(std::string& out);
-    // Markers consumed and a macro call at the current symbol expanded.
+    // Markers consumed and macro calls at the current symbol expanded.
     void settle();
-    void check_macro_call();
     void end_of_expansion();
     void expand_macro(Macro* m);
     void fail_expansion(Macro* m);
@@ -146,6 +153,8 @@ class Parser {
     int body_depth_ = 0;
     int macro_depth_ = 0;
     int text_depth_ = 0;
+    uint64_t expanded_symbols_ = 0;
+    bool budget_reported_ = false;
 };
 
 // Applies an attribute-statement keyword to an attribute word; false when

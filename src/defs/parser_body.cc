@@ -13,9 +13,8 @@ uint64_t align_up(uint64_t offset, uint64_t a) {
 
 // The symbols that can begin the count of a field declaration.
 constexpr TokenSet count_starts = {
-    k_integer, k_char,   k_dot,    k_backquote, k_plus,     k_minus,   k_tilde,   k_bang,
-    k_lparen,  k_addr,   k_sizeof, k_map,       k_offsetof, k_valof,   k_lbracket, k_lsearch,
-    k_strlen,
+    k_integer, k_char,   k_dot, k_backquote, k_plus,  k_minus,    k_tilde,   k_bang,   k_lparen,
+    k_addr,    k_sizeof, k_map, k_offsetof,  k_valof, k_lbracket, k_lsearch, k_strlen,
 };
 
 const SharedStr& empty_str() {

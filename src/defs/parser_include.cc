@@ -16,8 +16,8 @@ bool open_along(std::string_view dirs, const std::string& name, std::ifstream& i
                 std::string& path) {
     for (std::size_t start = 0;;) {
         std::size_t colon = dirs.find(':', start);
-        std::string_view entry =
-            dirs.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        std::string_view entry = dirs.substr(
+            start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
         path.assign(entry);
         path += '/';
         path += name;
@@ -31,8 +31,8 @@ bool open_along(std::string_view dirs, const std::string& name, std::ifstream& i
     }
 }
 
-bool open_include_file(const std::string& include_path, const std::string& name,
-                       std::ifstream& in, std::string& path) {
+bool open_include_file(const std::string& include_path, const std::string& name, std::ifstream& in,
+                       std::string& path) {
     path = name;
     if (is_readable_file(name.c_str())) {
         in.open(name);

@@ -184,7 +184,12 @@ bool Parser::defm_statement() {
     }
     // Nested defm ... endm pairs are stored as they stand.
     int nesting = 0;
+    int count = 0;
     while (!at(k_eof) && !(at(k_endm) && nesting == 0)) {
+        if (++count > macro_body_max) {
+            report_error("body of macro " + name + " too long");
+            return false;
+        }
         if (at(k_defm))
             ++nesting;
         else if (at(k_endm))

@@ -27,8 +27,7 @@ SourceReader::SourceReader(std::istream& input, Diagnostics& messages, Directive
                            std::string_view name)
     : name_(name), input_(&input), messages_(&messages), directives_(&directives) {}
 
-SourceReader::SourceReader(std::string_view text, Diagnostics& messages,
-                           DirectiveState& directives)
+SourceReader::SourceReader(std::string_view text, Diagnostics& messages, DirectiveState& directives)
     : text_(text.data()), text_end_(text.data() + text.size()), messages_(&messages),
       directives_(&directives) {}
 
@@ -155,7 +154,8 @@ void SourceReader::report(std::string_view prefix, std::string_view text) {
 void SourceReader::report_line(std::string_view text) {
     if (named()) {
         char pos[32];
-        int n = std::snprintf(pos, sizeof pos, "(%llu) ", static_cast<unsigned long long>(line_number_));
+        int n = std::snprintf(pos, sizeof pos, "(%llu) ",
+                              static_cast<unsigned long long>(line_number_));
         messages_->write(name_);
         messages_->write(std::string_view(pos, std::size_t(n)));
         messages_->write(text);

@@ -63,9 +63,13 @@ std::string text_form(const Sym& sym) {
         return buf;
     }
     case k_string:
-        return "\"" + std::string(sym.name()) + "\"";
-    case k_char:
-        return "'" + std::string(sym.name()) + "'";
+    case k_char: {
+        char quote = sym.kind == k_string ? '"' : '\'';
+        std::string out(1, quote);
+        out.append(sym.name());
+        out += quote;
+        return out;
+    }
     case k_hexstr: {
         static const char digits[] = "0123456789abcdef";
         std::string out = "@";
@@ -76,8 +80,11 @@ std::string text_form(const Sym& sym) {
         }
         return out;
     }
-    case k_macro_end:
-        return "enable macro " + std::string(sym.name());
+    case k_macro_end: {
+        std::string out = "enable macro ";
+        out.append(sym.name());
+        return out;
+    }
     default:
         return std::string(kind_name(sym.kind));
     }

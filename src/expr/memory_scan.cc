@@ -23,9 +23,15 @@ uint64_t address_space_size() {
     return settings().address_mask + 1;
 }
 
-uint64_t bounded(uint64_t count) {
+// Positions a, a + step, ... read the same bytes again once the walk has
+// come round modulo the address space's size: after size / gcd(step, size)
+// of them.
+uint64_t bounded(uint64_t count, uint64_t step) {
     uint64_t size = address_space_size();
-    return size != 0 && count > size ? size : count;
+    if (size == 0) return count;
+    step &= size - 1;
+    uint64_t period = step ? size >> std::countr_zero(step) : 1;
+    return std::min(count, period);
 }
 
 enum class Compare { match, differ, unreadable };
@@ -238,7 +244,7 @@ uint64_t search_positions(uint64_t start, uint64_t end, uint64_t step) {
 
 ScanResult search_memory(const uint8_t* pattern, std::size_t size, uint64_t start, uint64_t end,
                          uint64_t step, uint64_t& found) {
-    uint64_t count = bounded(search_positions(start, end, step));
+    uint64_t count = bounded(search_positions(start, end, step), step);
     if (count == 0) return ScanResult::not_found;
     if (size == 0) {
         found = start;

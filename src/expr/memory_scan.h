@@ -22,9 +22,10 @@ enum class ScanResult { found, not_found, unreadable };
 // come back to a position it has tried: a step of 0 tries `start` alone,
 // and a step of s > 0 (taken as signed: -s < 0 walks downwards) tries the
 // positions whose distance from `start` in the walk's direction is below
-// that of `end`. Separately, once as many positions have been tried as the
-// address space has addresses, every further one would read the same bytes
-// as one already tried, so the search ends there as not found too.
+// that of `end`. Separately, once the walk comes round to a position that
+// reads the same bytes as one already tried (positions that differ by a
+// multiple of the address space's size do), the search ends as not found
+// too: nothing further could match.
 [[nodiscard]] ScanResult search_memory(const uint8_t* pattern, std::size_t size, uint64_t start,
                                        uint64_t end, uint64_t step, uint64_t& found);
 

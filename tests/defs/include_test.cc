@@ -84,7 +84,8 @@ TEST_F(Includes, Diagnostics) {
         bool ok;
         std::string messages;
     } cases[] = {
-        {"include \"missing.ini\"", false, "t.ini(1:21) Error: Can't open nested file missing.ini\n"},
+        {"include \"missing.ini\"", false,
+         "t.ini(1:21) Error: Can't open nested file missing.ini\n"},
         {"tryinclude \"missing.ini\" set y 1", true,
          "t.ini(1:24) Warning: Couldn't open missing.ini, proceeding\n"},
         {"include 5", false, "t.ini(1:9) Error: Expected a filename, found 5\n"},

@@ -46,7 +46,8 @@ TEST(Lexer, IntegerConstants) {
                                            uint64_t v = 0;
                                            for (int i = 0; i < 250; ++i) v = v * 10 + 1;
                                            return v;
-                                       }())) + " int:7"},
+                                       }())) +
+                                           " int:7"},
         {"1" + std::string(250, '0'), "int:" + text_form(Sym::integer([] {
                                           uint64_t v = 1;
                                           for (int i = 0; i < 249; ++i) v = v * 10;
@@ -91,9 +92,9 @@ TEST(Lexer, StringAndCharacterLiterals) {
         {"\"\\101\\x41\\n\\t\" ", "\"AA\n\t\""},
         {"\"\\\\\\\"\\'\\q\"", "\"\\\"'q\""},
         {"\"\\b\\f\\r\"", "\"\b\f\r\""},
-        {"\"a\nb\"", "\"a\nb\""},           // a literal may run across lines
-        {"\"a\\\n   \tb\"", "\"ab\""},       // line continuation drops the indent
-        {"'\xff'", "'\xff'"},              // a byte 0xFF is an ordinary character
+        {"\"a\nb\"", "\"a\nb\""},      // a literal may run across lines
+        {"\"a\\\n   \tb\"", "\"ab\""}, // line continuation drops the indent
+        {"'\xff'", "'\xff'"},          // a byte 0xFF is an ordinary character
         {"\"" + std::string(250, 'x') + "\"", "\"" + std::string(250, 'x') + "\""},
         {"\"" + std::string(251, 'x') + "y", "bad lexical element id:y",
          "Character/string literal is too long  "},

@@ -60,6 +60,10 @@ TEST_F(Macros, Expansion) {
         EXPECT_EQ(expand(c.text, &messages), c.symbols) << c.text;
         EXPECT_EQ(messages, c.messages) << c.text;
     }
+    // Calls that follow one another do not nest.
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += i % 50 == 49 ? "empty\n" : "empty ";
+    EXPECT_EQ(expand((many + "one").c_str()), "int:1");
     // A failed call leaves the macro usable by later texts.
     EXPECT_EQ(expand("twice(7)"), "int:7 int:7");
     EXPECT_EQ(find_macro("twice")->expanding, 0u);
@@ -89,17 +93,51 @@ TEST_F(Macros, UsedInStatementsAndDefinitions) {
     EXPECT_EQ(find_var("s")->value, 4u);
 }
 
-TEST_F(Macros, DeepExpansionChainsFailCleanly) {
-    // Defined from the top down, so that each body still names the next.
+TEST_F(Macros, DeepExpansionChains) {
+    // Defined from the top down, so that each body still names the next: a
+    // call at the start of an expansion does not nest.
     std::string text;
     for (int i = 300; i >= 1; --i)
         text += "defm m" + std::to_string(i) + " m" + std::to_string(i - 1) + " endm\n";
-    text += "defm m0 1 endm\n";
-    text += "set x m300\n";
+    text += "defm m0 1 endm\nset x m300\n";
+    ParseResult r = parse_init(text);
+    EXPECT_TRUE(r.ok) << r.messages;
+    EXPECT_EQ(find_var("x")->value, 1u);
+    // Each call reads the symbol after its name, expanding the next call
+    // there: this nests, and is bounded.
+    text.clear();
+    for (int i = 1; i <= 300; ++i) text += "defm c" + std::to_string(i) + " 1 endm\n";
+    text += "set y";
+    for (int i = 1; i <= 300; ++i) text += (i % 30 ? " c" : "\nc") + std::to_string(i);
+    r = parse_init(text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages.substr(0, r.messages.find('\n')),
+              "t.ini(307:109) Error: macro expansion of c201 nested too deeply");
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(find_macro("c" + std::to_string(i))->expanding, 0u) << i;
+}
+
+TEST_F(Macros, ExponentialGrowthIsBounded) {
+    // Defined in order, each body holds the expansion of the one before.
+    std::string text = "defm m0 1 endm\n";
+    for (int i = 1; i <= 20; ++i)
+        text += "defm m" + std::to_string(i) + " m" + std::to_string(i - 1) + " m" +
+                std::to_string(i - 1) + " endm\n";
     ParseResult r = parse_init(text);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, "t.ini(302:11) Error: m100 expands macros nested too deeply\n"
-                          "t.ini(302:11) Error: bad number or numeric expression\n");
-    for (int i = 0; i <= 300; ++i)
-        EXPECT_EQ(find_macro("m" + std::to_string(i))->expanding, 0u) << i;
+    EXPECT_EQ(r.messages, "t.ini(15:21) Error: body of macro m14 too long\n");
+    EXPECT_EQ(find_macro("m14"), nullptr);
+
+    // Defined from the top down, each call expands two more.
+    text.clear();
+    for (int i = 40; i >= 1; --i)
+        text += "defm m" + std::to_string(i) + " m" + std::to_string(i - 1) + " m" +
+                std::to_string(i - 1) + " endm\n";
+    text += "defm m0 endm\n";
+    ASSERT_TRUE(parse_init(text).ok);
+    Parser p{std::string_view("m40")};
+    p.macro_symbol_budget = 100000;
+    p.advance();
+    EXPECT_EQ(p.kind(), k_bad_macro);
+    EXPECT_EQ(p.messages(), "Error: too many symbols from macro expansions  ");
 }

@@ -24,9 +24,9 @@ TEST_F(Model, NamesMatchIgnoringOuterSpaces) {
         const char* b;
         bool match;
     } cases[] = {
-        {"len", "len", true},     {" len", "len  ", true}, {"len", "Len", false},
-        {"a b", "a  b", false},   {"   ", "", true},       {"x\t", "x", false},
-        {"", "", true},           {"ab", "a", false},
+        {"len", "len", true},   {" len", "len  ", true}, {"len", "Len", false},
+        {"a b", "a  b", false}, {"   ", "", true},       {"x\t", "x", false},
+        {"", "", true},         {"ab", "a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(names_match(c.a, c.b), c.match) << c.a << "|" << c.b;
 }

@@ -43,7 +43,8 @@ TEST_F(Blocks, Identifiers) {
         {"a concat expr2id(5", false, "", "Error: Expected ), found end of file/input  "},
         {"\"a\"", false, "", "Error: Expected identifier, found \"a\"  "},
     };
-    check_texts(cases, std::size(cases), [](Parser& p, std::string& out) { return p.parse_id(out); });
+    check_texts(cases, std::size(cases),
+                [](Parser& p, std::string& out) { return p.parse_id(out); });
 }
 
 TEST_F(Blocks, StringsAndTexts) {
@@ -131,4 +132,13 @@ TEST_F(Blocks, SymbolAddressesWarnAHundredTimes) {
     std::string expected;
     for (int i = 0; i < 100; ++i) expected += one;
     EXPECT_EQ(p.messages(), expected);
+}
+
+TEST_F(Blocks, DeeplyNestedNamesFailCleanly) {
+    std::string text = "set x a";
+    for (int i = 0; i < 100000; ++i)
+        text += i % 20 == 19 ? " concat expr2id(a\n" : " concat expr2id(a";
+    ParseResult r = parse_init(text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, "t.ini(11:17) Error: names and texts nested too deeply\n");
 }

@@ -61,21 +61,22 @@ TEST_F(Bodies, Layouts) {
 }
 
 TEST_F(Bodies, Attributes) {
-    ASSERT_TRUE(parse_init("map m { \"on\" 1 }\n"
-                           "def d {\n"
-                           "  n16 dec signed be \"a\"\n"
-                           "  n32 ptr node mul mult 2 mult 3 add 0x10 add . rel null seg align 4 \"p\"\n"
-                           "  n8 open open open open \"o\"\n"
-                           "  n8 valid \"A\" valid \"B\" \"v\"\n"
-                           "  n8 width 1000 tag suppress \"w\"\n"
-                           "  n8 map m \"mapped\"\n"
-                           "  n8 bits 5:3 code lj glue zterm \"bits\"\n"
-                           "  expr \"len * 2\" be signed \"e\"\n"
-                           "  buf 4 dec zterm ptr x \"buf\"\n"
-                           "  buf 4 asc \"text\"\n"
-                           "}\n"
-                           "def e { d hex suppress valid \"1\" \"nested\" }")
-                    .ok);
+    ASSERT_TRUE(
+        parse_init("map m { \"on\" 1 }\n"
+                   "def d {\n"
+                   "  n16 dec signed be \"a\"\n"
+                   "  n32 ptr node mul mult 2 mult 3 add 0x10 add . rel null seg align 4 \"p\"\n"
+                   "  n8 open open open open \"o\"\n"
+                   "  n8 valid \"A\" valid \"B\" \"v\"\n"
+                   "  n8 width 1000 tag suppress \"w\"\n"
+                   "  n8 map m \"mapped\"\n"
+                   "  n8 bits 5:3 code lj glue zterm \"bits\"\n"
+                   "  expr \"len * 2\" be signed \"e\"\n"
+                   "  buf 4 dec zterm ptr x \"buf\"\n"
+                   "  buf 4 asc \"text\"\n"
+                   "}\n"
+                   "def e { d hex suppress valid \"1\" \"nested\" }")
+            .ok);
     Field* a = field("d", "a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->flags, attr_dec | attr_signed | attr_be);
@@ -149,7 +150,8 @@ TEST_F(Bodies, AtPlacesAFieldAtASymbol) {
 }
 
 TEST_F(Bodies, NocodeDefsAreListed) {
-    ASSERT_TRUE(parse_init("def a nocode { n8 \"x\" } def b { n8 \"y\" } def c nocode { n8 \"z\" }").ok);
+    ASSERT_TRUE(
+        parse_init("def a nocode { n8 \"x\" } def b { n8 \"y\" } def c nocode { n8 \"z\" }").ok);
     ListIter it(def_tables().nocode_defs);
     EXPECT_EQ(it.first_ref(), find_def("a"));
     EXPECT_EQ(it.next_ref(), find_def("c"));
@@ -167,7 +169,8 @@ TEST_F(Bodies, Diagnostics) {
                          "expr2str(id), found }\n"},
         {"def d { node \"x\" }", "t.ini(1:16) Error: node is not a previously defined def\n"},
         {"def d { d \"self\" }", "t.ini(1:16) Error: d is not a previously defined def\n"},
-        {"def d { n8 map nomap \"x\" }", "t.ini(1:24) Error: nomap is not a previously defined map\n"},
+        {"def d { n8 map nomap \"x\" }",
+         "t.ini(1:24) Error: nomap is not a previously defined map\n"},
         {"def d { n8 align 4 ptr x \"x\" }",
          "t.ini(1:18) Error: only numeric pointer fields have alignments\n"},
         {"def d { buf 2 ptr x align 4 \"x\" }",

@@ -55,9 +55,10 @@ TEST_F(Statements, Diagnostics) {
         {"defm m 1 2", false, "t.ini(1:11) Error: Expected endm, found end of file/input\n"},
         {"defm m() endm", false, "t.ini(1:8) Error: Expected identifier, found )\n"},
         {"def d @41", false, "t.ini(1:9) Error: expected {, struct or union\n"},
-        {"\"\\x4\"", false, "t.ini(1:5) Only got 1 of 2 required hex digits\n"
-                          "t.ini(1:5) Error: Expected map, def, include, set, unset, align, "
-                          "attribute or defm, found bad lexical element\n"},
+        {"\"\\x4\"", false,
+         "t.ini(1:5) Only got 1 of 2 required hex digits\n"
+         "t.ini(1:5) Error: Expected map, def, include, set, unset, align, "
+         "attribute or defm, found bad lexical element\n"},
     };
     check_all(cases, std::size(cases));
 }
@@ -104,7 +105,7 @@ TEST_F(Statements, AttributeStatementsChangeTheDefaults) {
     ASSERT_TRUE(parse_init("sym unsigned le abs nomul nonull noseg nocode nolj noglue nozterm").ok);
     EXPECT_EQ(default_flags(), attr_sym);
     const std::pair<const char*, uint32_t> modes[] = {
-        {"asc", attr_asc}, {"ebc", attr_ebc}, {"bin", attr_bin},   {"oct", attr_oct},
+        {"asc", attr_asc}, {"ebc", attr_ebc},   {"bin", attr_bin},    {"oct", attr_oct},
         {"hex", attr_hex}, {"time", attr_time}, {"dec hex", attr_hex}};
     for (auto [text, mode] : modes) {
         ASSERT_TRUE(parse_init(text).ok);

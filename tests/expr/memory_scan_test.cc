@@ -79,6 +79,10 @@ TEST_F(ScanTest, SearchesOfTheWholeSpaceEnd) {
     EXPECT_EQ(v, 254u);
     ASSERT_TRUE(eval("[[ @0001 0x1000 0x2000 ]]", v));
     EXPECT_EQ(v, 0x1003u);
+    // A step that is a multiple of the space's size stays on one address.
+    settings().set_address_bits(32);
+    EXPECT_FALSE(eval("[[ @02, 5, 0, 0x100000000 ]]", v));
+    EXPECT_EQ(messages, "Error: couldn't find pattern in [[ ]] expression  ");
 }
 
 // The sum and exclusive or of a long count: whole periods of the address
