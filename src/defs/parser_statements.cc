@@ -190,6 +190,9 @@ bool Parser::defm_statement() {
             report_error("body of macro " + name + " too long");
             return false;
         }
+        // A call inside the body that could not be expanded has been
+        // reported; storing it would only fail later, far from the cause.
+        if (at(k_bad_macro)) return false;
         if (at(k_defm))
             ++nesting;
         else if (at(k_endm))

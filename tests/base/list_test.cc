@@ -48,8 +48,10 @@ TEST(List, LinkingKeepsBothDirectionsAndEnds) {
     list.unlink(c);
     EXPECT_FALSE(list.contains(c));
     auto* x = new Item("x");
-    list.replace(list.first, x);
+    ListElement* old = list.first;
+    list.replace(old, x);
     EXPECT_EQ(labels(list), (Strings{"x", "a", "b", "d", "e"}));
+    delete old;
     delete c;
 }
 

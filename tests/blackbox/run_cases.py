@@ -137,7 +137,11 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     zv, src, build, cases_file = (os.path.abspath(a) for a in sys.argv[1:5])
-    only = sys.argv[5] if len(sys.argv) > 5 else None
+    rest = sys.argv[5:]
+    # Under the sanitizers the address space cannot be limited.
+    sanitized = "--sanitized" in rest
+    rest = [a for a in rest if a != "--sanitized"]
+    only = rest[0] if rest else None
     with open(cases_file, "rb") as f:
         table = tomllib.load(f)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -148,6 +152,9 @@ def main():
     cases = table.get("case", [])
     for case in cases:
         if only and only not in case["name"]:
+            continue
+        if sanitized and "rlimit_as" in case:
+            print(f"skip {case['name']}")
             continue
         problems = run_case(zv, case, ctx)
         if problems:

@@ -93,6 +93,13 @@ TEST_F(Macros, UsedInStatementsAndDefinitions) {
     EXPECT_EQ(find_var("s")->value, 4u);
 }
 
+TEST_F(Macros, FailedCallInABodyFailsTheDefinition) {
+    ParseResult r = parse_init("defm one 1 endm\ndefm two one(2) endm\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, "t.ini(2:14) Error: one has too many macro arguments\n");
+    EXPECT_EQ(find_macro("two"), nullptr);
+}
+
 TEST_F(Macros, DeepExpansionChains) {
     // Defined from the top down, so that each body still names the next: a
     // call at the start of an expansion does not nest.

@@ -46,6 +46,8 @@ void* zvmem_create_64(const char* args, uint64_t address, const char** message) 
         r->target = strtoull(args + 6, NULL, 0);
     } else {
         *message = "bad recurse arguments";
+        free(r);
+        return 0;
     }
     return r;
 }
