@@ -10,14 +10,28 @@ function(zv_library name)
   target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
 endfunction()
 
-# zv_gtest(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest
-# executable, its cases discovered into CTest.
+# Extension libraries that tests build and load through the dynamic loader.
+set(ZV_TEST_LIB_DIR ${PROJECT_BINARY_DIR}/tests/lib)
+
+# zv_gtest(<name> SOURCES <files...> LIBS <libs...> [DEPENDS <targets...>]):
+# one GoogleTest executable, its cases discovered into CTest. Test extension
+# libraries are found through the run path, and under the sanitizers (whose
+# loader ignores it) through LD_LIBRARY_PATH.
 function(zv_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
+  # tests/ is an include root too, for the helpers in tests/support.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZV_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                             ZV_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH ${ZV_TEST_LIB_DIR})
+  foreach(dep ${T_DEPENDS})
+    if(TARGET ${dep})
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT LD_LIBRARY_PATH=${ZV_TEST_LIB_DIR})
 endfunction()

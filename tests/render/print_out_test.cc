@@ -15,32 +15,11 @@
 #include "defs/parser.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
+#include "support/test_bytes.h"
 #include "render/print_out.h"
 #include "sym/sym_table.h"
 
 namespace {
-
-// Bytes at [base, base + size); every other address is unreadable.
-class PrintBytes final : public MemSection {
-  public:
-    PrintBytes(uint64_t base, std::vector<uint8_t> bytes) : base_(base), bytes_(std::move(bytes)) {}
-    const char* error_message() const override { return nullptr; }
-    const char* name() const override { return "bytes"; }
-    void refresh() override {}
-    bool read_byte(uint64_t address, uint8_t& byte) override {
-        if (address - base_ >= bytes_.size()) return false;
-        byte = bytes_[address - base_];
-        return true;
-    }
-    bool write_byte(uint64_t, uint8_t) override { return false; }
-    bool is_modified() const override { return false; }
-    bool save() override { return true; }
-    bool set_options(const char*, SharedStr&) override { return false; }
-
-  private:
-    uint64_t base_;
-    std::vector<uint8_t> bytes_;
-};
 
 class PrintOutTest : public ::testing::Test {
   protected:
@@ -56,7 +35,7 @@ class PrintOutTest : public ::testing::Test {
         ASSERT_TRUE(p.parse_file()) << text << "\n" << p.messages();
     }
     static void place(uint64_t base, std::vector<uint8_t> bytes) {
-        address_space().sections.append(new PrintBytes(base, std::move(bytes)));
+        address_space().sections.append(new TestBytes(base, std::move(bytes)));
     }
     // What print_definition writes, and its result.
     static std::string print(const char* def, uint64_t address, const char* field, int detail,

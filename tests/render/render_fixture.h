@@ -7,6 +7,7 @@
 #include "defs/parser.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
+#include "support/test_bytes.h"
 #include "render/value_format.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Bytes at [base, base + size); every other address is unreadable.
-class BytesSection final : public MemSection {
-  public:
-    BytesSection(uint64_t base, std::vector<uint8_t> bytes)
-        : base_(base), bytes_(std::move(bytes)) {}
-    const char* error_message() const override { return nullptr; }
-    const char* name() const override { return "bytes"; }
-    void refresh() override {}
-    bool read_byte(uint64_t address, uint8_t& byte) override {
-        if (address - base_ >= bytes_.size()) return false;
-        byte = bytes_[address - base_];
-        return true;
-    }
-    bool write_byte(uint64_t, uint8_t) override { return false; }
-    bool is_modified() const override { return false; }
-    bool save() override { return true; }
-    bool set_options(const char*, SharedStr&) override { return false; }
-
-  private:
-    uint64_t base_;
-    std::vector<uint8_t> bytes_;
-};
 
 class RenderTest : public ::testing::Test {
   protected:
@@ -57,7 +35,7 @@ class RenderTest : public ::testing::Test {
     }
     // Later placements win over earlier ones where they overlap.
     void place(uint64_t base, std::vector<uint8_t> bytes) {
-        address_space().sections.prepend(new BytesSection(base, std::move(bytes)));
+        address_space().sections.prepend(new TestBytes(base, std::move(bytes)));
     }
 
     static const Field& field_of(const char* def, const char* field) {
