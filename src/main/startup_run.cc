@@ -81,7 +81,9 @@ const char* run_browser(const StartupState&) {
 
 } // namespace
 
-int run_after_options(StartupState& state, const char*) {
+int run_after_options(StartupState& state, const char* argv0) {
+    settings().program_path = argv0;
+    settings().inifile_path = state.inifile.c_str();
     add_memory(state);
     read_initialisation_file(state);
     load_disassembler_extension(state);
