@@ -33,10 +33,11 @@ void Panel::add_line(Line* line) {
 void print_line_text(std::ostream& out, const SharedStr& text) {
     char buf[print_line_max + 1];
     const char* s = text.c_str();
-    std::size_t n = 0;
-    for (; n < print_line_max && s[n] != '\0'; ++n) {
-        unsigned char c = static_cast<unsigned char>(s[n]);
-        buf[n] = c >= 32 && c <= 126 ? char(c) : '.';
+    // Measured first, so that the copy is one simple loop over known bytes.
+    std::size_t n = strnlen(s, print_line_max);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        buf[i] = c >= 32 && c <= 126 ? char(c) : '.';
     }
     buf[n++] = '\n';
     out.write(buf, std::streamsize(n));

@@ -8,35 +8,55 @@
 
 namespace {
 
-// Reserved words: an open-addressing table built at compile time from
-// sym_names, so it is in step with the kinds by construction.
-constexpr uint32_t word_hash(std::string_view w) {
-    uint32_t h = 2166136261u;
-    for (char c : w) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+// Reserved words: a perfect hash over the length and the characters, its
+// multiplier searched at compile time over sym_names, so that the table is
+// in step with the kinds by construction and a lookup is one comparison.
+constexpr std::size_t word_slots = 512;
+
+constexpr uint32_t word_step(uint32_t h, unsigned char c, uint32_t seed) {
+    return (h ^ c) * seed;
+}
+constexpr std::size_t word_slot(uint32_t h, std::size_t n) {
+    return ((h ^ uint32_t(n)) >> 7) % word_slots;
+}
+constexpr std::size_t word_slot_of(std::string_view w, uint32_t seed) {
+    uint32_t h = 0;
+    for (char c : w) h = word_step(h, static_cast<unsigned char>(c), seed);
+    return word_slot(h, w.size());
 }
 
-constexpr std::size_t word_slots = 256;
+struct WordTable {
+    uint32_t seed = 0; // 0: no multiplier tried gives distinct slots
+    std::array<uint8_t, word_slots> kinds{};
+};
 
-constexpr std::array<uint8_t, word_slots> build_word_table() {
-    std::array<uint8_t, word_slots> t{};
-    for (uint32_t k = 0; k < k_count; ++k) {
-        if (!is_reserved_word(k)) continue;
-        std::size_t h = word_hash(sym_names[k]) % word_slots;
-        while (t[h] != 0) h = (h + 1) % word_slots;
-        t[h] = static_cast<uint8_t>(k);
+constexpr WordTable build_word_table() {
+    for (uint32_t seed = 16777619u; seed < 16777619u + 2 * 4000; seed += 2) {
+        WordTable t;
+        t.seed = seed;
+        bool distinct = true;
+        for (uint32_t k = 0; k < k_count && distinct; ++k) {
+            if (!is_reserved_word(k)) continue;
+            uint8_t& slot = t.kinds[word_slot_of(sym_names[k], seed)];
+            distinct = slot == 0;
+            slot = static_cast<uint8_t>(k);
+        }
+        if (distinct) return t;
     }
-    return t;
+    return WordTable{};
 }
-constexpr auto word_table = build_word_table();
+constexpr WordTable word_table = build_word_table();
+static_assert(word_table.seed != 0, "no perfect hash for the reserved words");
 
-uint32_t reserved_kind(std::string_view w) {
-    std::size_t h = word_hash(w) % word_slots;
-    while (uint8_t k = word_table[h]) {
-        if (sym_names[k] == w) return k;
-        h = (h + 1) % word_slots;
-    }
-    return k_ident;
+// `h` is the running word_step hash of the n characters at w.
+uint32_t reserved_kind(const char* w, std::size_t n, uint32_t h) {
+    uint32_t k = word_table.kinds[word_slot(h, n)];
+    if (k == 0) return k_ident;
+    std::string_view name = sym_names[k];
+    if (name.size() != n) return k_ident;
+    for (std::size_t i = 0; i < n; ++i)
+        if (name[i] != w[i]) return k_ident;
+    return k;
 }
 
 constexpr std::size_t count_reserved() {
@@ -51,32 +71,114 @@ constexpr std::size_t count_punctuation() {
 }
 static_assert(count_reserved() == 72 && count_punctuation() == 40, "ORDER SYMBOLS");
 
-// Punctuation: the one-character texts by character, the longer ones listed.
+constexpr std::string_view punct_text(uint32_t k) {
+    return k == k_comment        ? comment_open_text
+           : k == k_line_comment ? line_comment_text
+                                 : sym_names[k];
+}
+
+// Punctuation: the one-character texts by character.
 constexpr std::array<uint8_t, 256> build_single_table() {
     std::array<uint8_t, 256> t{};
     for (uint32_t k = 0; k < k_count; ++k) {
-        std::string_view s = k == k_comment        ? comment_open_text
-                             : k == k_line_comment ? line_comment_text
-                                                   : sym_names[k];
+        std::string_view s = punct_text(k);
         if (is_punctuation(k) && s.size() == 1) t[static_cast<unsigned char>(s[0])] = uint8_t(k);
     }
     return t;
 }
 constexpr auto single_punct = build_single_table();
 
-std::string_view punct_text(uint32_t k) {
-    return k == k_comment        ? comment_open_text
-           : k == k_line_comment ? line_comment_text
-                                 : sym_names[k];
+// The two-character punctuation beginning with a then b, or k_none.
+constexpr uint32_t double_punct(char a, char b) {
+    switch (a) {
+    case '/':
+        return b == '*' ? k_comment : b == '/' ? k_line_comment : k_none;
+    case '&':
+        return b == '&' ? k_and_and : k_none;
+    case '|':
+        return b == '|' ? k_bar_bar : k_none;
+    case '^':
+        return b == '^' ? k_caret_caret : k_none;
+    case '<':
+        return b == '<' ? k_shl : b == '=' ? k_less_eq : k_none;
+    case '>':
+        return b == '>' ? k_sar : b == '=' ? k_greater_eq : k_none;
+    case '=':
+        return b == '=' ? k_eq : k_none;
+    case '!':
+        return b == '=' ? k_ne : k_none;
+    case '[':
+        return b == '[' ? k_lsearch : k_none;
+    case ']':
+        return b == ']' ? k_rsearch : k_none;
+    case '-':
+        return b == '>' ? k_arrow : k_none;
+    default:
+        return k_none;
+    }
+}
+// The one three-character punctuation: ">>>".
+constexpr uint32_t triple_punct(uint32_t two, char c) {
+    return two == k_sar && c == '>' ? k_shr : k_none;
 }
 
-uint32_t multi_punct(const char* s, std::size_t n) {
-    static constexpr uint8_t multi[] = {
-        k_comment,    k_line_comment, k_and_and, k_bar_bar, k_caret_caret, k_shl,     k_sar,  k_shr,
-        k_greater_eq, k_less_eq,      k_eq,      k_ne,      k_lsearch,     k_rsearch, k_arrow};
-    for (uint8_t k : multi)
-        if (punct_text(k) == std::string_view(s, n)) return k;
-    return k_none;
+// The switches above against the kind names: each multi-character text is
+// found, and nothing else is.
+constexpr bool punct_switches_match_names() {
+    for (uint32_t k = 0; k < k_count; ++k) {
+        if (!is_punctuation(k)) continue;
+        std::string_view s = punct_text(k);
+        if (s.size() == 1) continue;
+        uint32_t two = double_punct(s[0], s[1]);
+        if (s.size() == 2 ? two != k : s.size() != 3 || triple_punct(two, s[2]) != k) return false;
+    }
+    for (int a = 0; a < 256; ++a) {
+        if (!single_punct[a]) continue;
+        for (int b = 0; b < 256; ++b) {
+            uint32_t two = double_punct(char(a), char(b));
+            if (two == k_none) continue;
+            std::string_view s = punct_text(two);
+            if (s.size() != 2 || s[0] != char(a) || s[1] != char(b)) return false;
+            for (int c = 0; c < 256; ++c) {
+                uint32_t three = triple_punct(two, char(c));
+                if (three == k_none) continue;
+                std::string_view t = punct_text(three);
+                if (t.size() != 3 || t.substr(0, 2) != s || t[2] != char(c)) return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(punct_switches_match_names(), "ORDER SYMBOLS");
+
+// What a byte can begin or continue, for the in-place scans.
+enum ByteClass : uint8_t {
+    bc_space = 1,
+    bc_word = 2, // continues a word
+    bc_word_start = 4,
+    bc_digit = 8,
+    bc_quote = 16,
+    bc_at = 32,
+};
+constexpr std::array<uint8_t, 256> build_byte_classes() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = uint8_t((is_space_char(c) ? bc_space : 0) | (is_word_char(c) ? bc_word : 0) |
+                       (is_word_start(c) ? bc_word_start : 0) | (is_digit(c) ? bc_digit : 0) |
+                       (c == '"' || c == '\'' ? bc_quote : 0) | (c == '@' ? bc_at : 0));
+    return t;
+}
+constexpr auto byte_classes = build_byte_classes();
+// hex_value by byte, 255 for a byte that is no digit.
+constexpr std::array<uint8_t, 256> build_digit_values() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = hex_value(c) < 0 ? 255 : uint8_t(hex_value(c));
+    return t;
+}
+constexpr auto digit_values = build_digit_values();
+
+uint8_t byte_class(char c) {
+    return byte_classes[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -120,13 +222,15 @@ void Lexer::unread_symbol(const Sym& sym) {
 }
 
 void Lexer::next_symbol(Sym& out) {
-    if (Sym* s = pushed_back_.pop_head()) {
+    if (!pushed_back_.is_empty()) {
+        Sym* s = pushed_back_.pop_head();
         out.assign(*s);
         spare_.prepend(s);
         return;
     }
     for (;;) {
-        scan_symbol(out);
+        scan(out);
+        if (out.kind >= k_ident || out.kind == k_bad) return; // nearly every symbol
         switch (out.kind) {
         case k_none:
             report("Invalid symbol");
@@ -167,65 +271,95 @@ bool Lexer::skip_block_comment() {
 }
 
 void Lexer::scan_symbol(Sym& out) {
-    int c;
-    do c = reader_->next_char();
-    while (is_space_char(c));
-    if (c == -1) {
-        out.kind = k_eof;
-    } else if (is_word_start(c)) {
-        scan_word(out, c);
-    } else if (is_digit(c)) {
-        scan_number(out, c);
-    } else if (c == '"' || c == '\'') {
-        scan_literal(out, c);
-    } else if (c == '@') {
-        scan_hex_string(out);
-    } else {
-        scan_punctuation(out, c);
-    }
+    scan(out);
 }
 
-void Lexer::scan_word(Sym& out, int c) {
-    std::size_t n = 0;
-    out.text[n++] = static_cast<char>(c);
-    for (;;) {
-        c = reader_->next_char();
-        if (!is_word_char(c)) break;
-        if (n == sym_text_max) {
-            // The 251st character is dropped; the rest reads as new symbols.
-            report("Identifier/reserved-word is too long");
-            out.kind = k_bad;
+inline void Lexer::scan(Sym& out) {
+    SourceReader& r = *reader_;
+    // The line is followed by a NUL, which ends the spaces.
+    const char* p = r.cursor();
+    while (byte_class(*p) & bc_space) ++p;
+    int c;
+    if (p < r.limit()) {
+        c = static_cast<unsigned char>(*p);
+        r.advance_to(p + 1);
+    } else {
+        // At the end of the line: the first other character of the next ones.
+        r.advance_to(p);
+        do c = r.next_char();
+        while (is_space_char(c));
+        if (c == -1) {
+            out.kind = k_eof;
             return;
         }
-        out.text[n++] = static_cast<char>(c);
     }
-    if (c != -1) reader_->unread_char();
+    uint8_t cls = byte_classes[c];
+    if (cls & bc_word_start)
+        scan_word(out, c);
+    else if (cls & bc_digit)
+        scan_number(out, c);
+    else if (cls & bc_quote)
+        scan_literal(out, c);
+    else if (cls & bc_at)
+        scan_hex_string(out);
+    else
+        scan_punctuation(out, c);
+}
+
+// Words, numbers and punctuation never span lines: each line read ends with
+// "\n", which none of them takes in. So they are scanned in place, from the
+// character just read.
+void Lexer::scan_word(Sym& out, int) {
+    SourceReader& r = *reader_;
+    const char* start = r.cursor() - 1;
+    const char* p = start + 1;
+    while ((byte_class(*p) & bc_word)) ++p;
+    std::size_t n = std::size_t(p - start);
+    if (n > sym_text_max) {
+        // The 251st character is dropped; the rest reads as new symbols.
+        r.advance_to(start + sym_text_max + 1);
+        report("Identifier/reserved-word is too long");
+        out.kind = k_bad;
+        return;
+    }
+    r.advance_to(p);
+    const uint32_t seed = word_table.seed;
+    uint32_t h = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out.text[i] = start[i];
+        h = word_step(h, static_cast<unsigned char>(start[i]), seed);
+    }
     out.text[n] = '\0';
-    out.kind = reserved_kind(std::string_view(out.text, n));
+    out.kind = reserved_kind(out.text, n, h);
 }
 
 void Lexer::scan_number(Sym& out, int c) {
+    SourceReader& r = *reader_;
+    const char* p = r.cursor();
     int base = 10;
     if (c == '0') {
-        c = reader_->next_char();
-        if (c == 'b' || c == 'B')
-            base = 2;
-        else if (c == 'x' || c == 'X')
-            base = 16;
-        else if (c == 'o' || c == 'O')
+        // Without a base letter the digits after the 0 are octal, the 0
+        // itself not among them.
+        char b = *p;
+        if (b == 'b' || b == 'B')
+            base = 2, ++p;
+        else if (b == 'x' || b == 'X')
+            base = 16, ++p;
+        else if (b == 'o' || b == 'O')
+            base = 8, ++p;
+        else
             base = 8;
-        else {
-            base = 8;
-            if (c != -1) reader_->unread_char();
-        }
-        c = reader_->next_char();
+        c = static_cast<unsigned char>(*p++);
     }
     uint64_t v = 0;
     std::size_t n = 0;
     bool truncated = false;
-    for (int d; (d = digit_value(c, base)) >= 0; c = reader_->next_char()) {
+    for (int d; (d = digit_values[c]) < base; c = static_cast<unsigned char>(*p++)) {
         if (n == sym_text_max) {
-            if (!truncated) report("Lexical element truncated");
+            if (!truncated) {
+                r.advance_to(p);
+                report("Lexical element truncated");
+            }
             truncated = true;
             continue;
         }
@@ -233,7 +367,7 @@ void Lexer::scan_number(Sym& out, int c) {
         v = v * uint64_t(base) + uint64_t(d);
         out.text[n++] = static_cast<char>(c);
     }
-    if (c != -1) reader_->unread_char();
+    r.advance_to(p - 1); // the character that ended the digits is read again
     out.text[n] = '\0';
     out.kind = k_integer;
     out.value = v;
@@ -274,18 +408,13 @@ void Lexer::scan_punctuation(Sym& out, int c) {
     uint32_t k = single_punct[static_cast<unsigned char>(c)];
     out.kind = k;
     if (k == k_none) return; // consumed; the caller reports it
-    char t[3] = {static_cast<char>(c), 0, 0};
-    for (std::size_t n = 1; n < 3; ++n) {
-        int next = reader_->next_char();
-        if (next == -1) return;
-        t[n] = static_cast<char>(next);
-        uint32_t longer = multi_punct(t, n + 1);
-        if (longer == k_none) {
-            reader_->unread_char();
-            return;
-        }
-        out.kind = longer;
-    }
+    SourceReader& r = *reader_;
+    const char* p = r.cursor();
+    uint32_t two = double_punct(static_cast<char>(c), p[0]);
+    if (two == k_none) return;
+    uint32_t three = triple_punct(two, p[1]);
+    out.kind = three == k_none ? two : three;
+    r.advance_to(p + (three == k_none ? 1 : 2));
 }
 
 // One character of a literal into c (-2 for a line continuation). False at
@@ -394,8 +523,20 @@ bool Lexer::literal_char(Sym& out, int quote, int& c) {
 }
 
 void Lexer::scan_literal(Sym& out, int quote) {
+    SourceReader& r = *reader_;
     std::size_t n = 0;
     for (;;) {
+        // Plain characters are copied in place; the quote, escapes, line
+        // ends, NULs and a character beyond the longest text go through
+        // literal_char.
+        const char* p = r.cursor();
+        while (n < sym_text_max) {
+            char ch = *p;
+            if (ch == quote || ch == '\\' || ch == '\n' || ch == '\0') break;
+            out.text[n++] = ch;
+            ++p;
+        }
+        r.advance_to(p);
         int c;
         if (!literal_char(out, quote, c)) {
             if (c != -1) return; // an error, reported

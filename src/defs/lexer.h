@@ -57,6 +57,7 @@ class Lexer {
     SourceReader& reader() { return *reader_; }
 
   private:
+    void scan(Sym& out);
     void scan_word(Sym& out, int c);
     void scan_number(Sym& out, int c);
     void scan_literal(Sym& out, int quote);

@@ -79,6 +79,18 @@ std::string_view trim_spaces(std::string_view s) {
     return s;
 }
 
+// names_match(s, want) for a `want` already trimmed, without measuring s
+// first: lookups by name compare with every field of a def.
+bool trimmed_equals(const char* s, std::string_view want) {
+    while (*s == ' ') ++s;
+    for (char c : want) {
+        if (*s == '\0' || *s != c) return false;
+        ++s;
+    }
+    while (*s == ' ') ++s;
+    return *s == '\0';
+}
+
 } // namespace
 
 Defn* find_def(std::string_view name) {
@@ -115,7 +127,7 @@ Field* find_field(const Defn* d, std::string_view name) {
     int count = 0;
     std::string_view want = trim_spaces(name);
     for (Field* f : d->fields) {
-        if (trim_spaces(view(f->name)) == want) {
+        if (trimmed_equals(f->name.c_str(), want)) {
             found = f;
             ++count;
         }
@@ -128,7 +140,7 @@ Maplet* find_maplet(const Map* m, std::string_view name) {
     int count = 0;
     std::string_view want = trim_spaces(name);
     for (Maplet* e : m->maplets) {
-        if (trim_spaces(view(e->name)) == want) {
+        if (trimmed_equals(e->name.c_str(), want)) {
             found = e;
             ++count;
         }

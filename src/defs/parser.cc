@@ -26,11 +26,6 @@ Parser::~Parser() {
     for (const Sym* s : lexer_.pushed_back()) release(*s);
 }
 
-void Parser::advance() {
-    lexer_.next_symbol(sym_);
-    settle();
-}
-
 // A loop, not a recursion: expansions that begin with a call, or are
 // empty, follow one another without nesting.
 void Parser::settle() {

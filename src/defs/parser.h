@@ -68,7 +68,10 @@ class Parser {
     uint32_t kind() const { return sym_.kind; }
     bool at(uint32_t k) const { return sym_.kind == k; }
     // The next symbol, macro calls expanded, end-of-expansion markers consumed.
-    void advance();
+    void advance() {
+        lexer_.next_symbol(sym_);
+        if (sym_.kind == k_ident || sym_.kind == k_macro_end) settle();
+    }
     // `sym` becomes current; the old current symbol is read again next.
     void push_back(const Sym& sym);
     // advance() past `k` when it is current.

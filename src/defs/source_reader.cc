@@ -25,11 +25,15 @@ std::string_view next_word(const char*& p) {
 
 SourceReader::SourceReader(std::istream& input, Diagnostics& messages, DirectiveState& directives,
                            std::string_view name)
-    : name_(name), input_(&input), messages_(&messages), directives_(&directives) {}
+    : name_(name), input_(&input), messages_(&messages), directives_(&directives) {
+    line_[0] = '\0';
+}
 
 SourceReader::SourceReader(std::string_view text, Diagnostics& messages, DirectiveState& directives)
     : text_(text.data()), text_end_(text.data() + text.size()), messages_(&messages),
-      directives_(&directives) {}
+      directives_(&directives) {
+    line_[0] = '\0';
+}
 
 bool SourceReader::read_line() {
     if (ended_) return false;
@@ -38,7 +42,9 @@ bool SourceReader::read_line() {
         input_->getline(line_, source_line_max + 1);
         if (input_->fail()) {
             // End of input, a stream error or a line that is too long: the
-            // rest of this source is not read.
+            // rest of this source is not read. getline has written over the
+            // last line: the NUL after it is put back.
+            line_[length_] = '\0';
             ended_ = true;
             return false;
         }

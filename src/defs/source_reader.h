@@ -37,6 +37,13 @@ class SourceReader {
     void unread_char() {
         if (position_ > 0) --position_;
     }
+    // The rest of the current line, for scanning in place: from cursor() to
+    // limit(), which ends with the line's "\n" once a character has been
+    // read from it, and is followed by a NUL. advance_to() moves the
+    // position within that range.
+    const char* cursor() const { return line_ + position_; }
+    const char* limit() const { return line_ + length_; }
+    void advance_to(const char* p) { position_ = static_cast<int32_t>(p - line_); }
 
     bool named() const { return !name_.empty(); }
     const std::string& name() const { return name_; }
@@ -64,5 +71,7 @@ class SourceReader {
     int32_t position_ = 0;
     int32_t length_ = 0; // characters in line_, "\n" included
     bool ended_ = false;
-    char line_[source_line_max + 2] = {};
+    // Not cleared (a reader is made for each expression text): only the NUL
+    // after the current line is kept, at line_[length_].
+    char line_[source_line_max + 2];
 };

@@ -293,10 +293,12 @@ struct Sym : ListElement {
     uint32_t length = 0; // bytes of a hex string
     uint64_t value = 0;  // an integer constant's value
     // Name, string or character contents, macro name; a hex string's bytes.
-    char text[sym_text_max + 1] = {};
+    // Only the part the kind uses is set (an empty name to start with): a
+    // parser's symbol is made for every expression text.
+    char text[sym_text_max + 1];
 
-    Sym() = default;
-    explicit Sym(uint32_t k) : kind(k) {}
+    Sym() { text[0] = '\0'; }
+    explicit Sym(uint32_t k) : kind(k) { text[0] = '\0'; }
     // An integer constant.
     static Sym integer(uint64_t v);
     // A hex string of `n` bytes (at most sym_text_max).
@@ -304,7 +306,10 @@ struct Sym : ListElement {
     // A named symbol (kinds 5, 7, 8, 11); the text is cut at sym_text_max.
     Sym(uint32_t k, std::string_view t);
 
-    Sym(const Sym& other) : ListElement() { assign(other); }
+    Sym(const Sym& other) : ListElement() {
+        text[0] = '\0';
+        assign(other);
+    }
     Sym& operator=(const Sym& other) {
         assign(other);
         return *this;

@@ -138,6 +138,32 @@ TEST(Lexer, NamedSourcePositions) {
     EXPECT_EQ(out.str(), "t.ini(3:8) Invalid symbol\nt.ini(3:8) Error: x\n");
 }
 
+// The columns of messages from within and after long symbols, and the
+// symbols around them, across lines.
+TEST(Lexer, PositionsAfterLongSymbols) {
+    std::istringstream in("ab  >>>x\n  " + std::string(251, 'a') + "\n1" + std::string(250, '0') +
+                          " #\n\t-> #\n \"" + std::string(251, 'c') + "\"");
+    std::ostringstream out;
+    Diagnostics diagnostics(&out);
+    Lexer lexer(in, diagnostics, "t.ini");
+    std::string symbols;
+    Sym s;
+    for (lexer.next_symbol(s); s.kind != k_eof; lexer.next_symbol(s)) symbols += describe(s) + " ";
+    EXPECT_EQ(symbols, "id:ab >>> id:x bad lexical element int:" + text_form(Sym::integer([] {
+                           uint64_t v = 1;
+                           for (int i = 0; i < 249; ++i) v = v * 10;
+                           return v;
+                       }())) +
+                           " bad lexical element -> bad lexical element bad lexical element "
+                           "bad lexical element ");
+    EXPECT_EQ(out.str(), "t.ini(2:253) Identifier/reserved-word is too long\n"
+                         "t.ini(3:251) Lexical element truncated\n"
+                         "t.ini(3:253) Invalid symbol\n"
+                         "t.ini(4:5) Invalid symbol\n"
+                         "t.ini(5:253) Character/string literal is too long\n"
+                         "t.ini(5:255) EOF in character/string literal\n");
+}
+
 TEST(Lexer, LongLinesEndTheSource) {
     std::string line500(500, 'a'), line501(501, 'b');
     EXPECT_EQ(scan_all("x\n" + line500 + "\ny"),

@@ -45,6 +45,14 @@ TEST_F(Model, FieldNamesWidenAndStillMatch) {
     EXPECT_EQ(find_field(d, " a"), d->fields.head());
     EXPECT_EQ(find_field(d, "a   "), d->fields.head());
     EXPECT_EQ(find_field(d, ""), nullptr);
+    // Whole names only: no prefix, no longer text, inner spaces kept.
+    EXPECT_EQ(find_field(d, "b"), nullptr);
+    EXPECT_EQ(find_field(d, "bbb"), nullptr);
+    EXPECT_EQ(find_field(d, "bb"), d->fields.nth(1));
+    add_field(d, named_field(" x y "));
+    EXPECT_EQ(find_field(d, "x y"), d->fields.tail());
+    EXPECT_EQ(find_field(d, "x  y"), nullptr);
+    EXPECT_EQ(find_field(d, "x"), nullptr);
     add_field(d, named_field("   "));
     EXPECT_EQ(find_field(d, ""), d->fields.tail());
 }
