@@ -62,7 +62,7 @@ TEST(EreError, CodesOfBadPatterns) {
         {"[a-](", 4},
         {repeat("()", 21), 17},
         // A group holding a back-reference keeps the captures of its groups.
-        {"(" + repeat("()", 20) + "\\1)", 17},
+        {std::string("(").append(repeat("()", 20)).append("\\1)"), 17},
         {repeat(".", 251), 18},
         {".{250}", 18},
     };
@@ -77,11 +77,13 @@ TEST(EreError, CodesOfBadPatterns) {
 TEST(EreError, PatternsJustInsideTheLimits) {
     const std::string cases[] = {
         repeat("()", 20),
-        "(" + repeat("()", 30) + ")", // groups inside a group without back-reference do not count
+        std::string("(")
+            .append(repeat("()", 30))
+            .append(")"), // groups inside a group without back-reference do not count
         repeat(".", 250),
         ".{249}",
         "a{0}",
-        "(" + repeat(".", 300) + "){0}", // never built
+        std::string("(").append(repeat(".", 300)).append("){0}"), // never built
     };
     for (const std::string& pattern : cases) {
         int error = -1;
