@@ -43,6 +43,9 @@ SaveWay save_way(const char* path) {
     struct stat st;
     if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return SaveWay::in_place;
+    // A file that may not be written is not replaced either: in place, the
+    // open fails as it should.
+    if (::access(target.c_str(), W_OK) != 0) return SaveWay::in_place;
     if (::access(directory_of(target).c_str(), W_OK | X_OK) != 0) return SaveWay::in_place;
     return SaveWay::rename;
 }

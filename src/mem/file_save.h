@@ -3,8 +3,9 @@
 // temporary file in the same directory, flushed to disk, given the original's
 // permission bits (and owner, where the process may), renamed over it. If any
 // step fails the original is untouched and the temporary file removed.
-// Where that cannot work (not a regular file, more than one hard link, a
-// directory that is not writable) the file is rewritten in place.
+// Where that cannot work or must not (not a regular file, more than one hard
+// link, a file or directory that may not be written) the file is rewritten
+// in place.
 
 #include <cstdint>
 

@@ -43,19 +43,22 @@ void MemExt::load() {
         message = msg_cant_find_entrypoints;
         return;
     }
+    // Copied: the library's text goes when the library is closed.
+    const char* said = nullptr;
     if (auto init = entry<zvmem_init_fn>(library, "zvmem_init")) {
-        const char* said = nullptr;
         if (!init(&said)) {
-            // Copied: the library's text goes when the library is closed.
             message_copy_ = said && *said ? said : "memory extension failed to initialise";
             message = message_copy_.c_str();
             return;
         }
+        if (said && *said) message_copy_ = said;
     }
     if (auto memacc = entry<zvmem_memacc_fn>(library, "zvmem_memacc"))
         memacc(read_callback_32, write_callback_32);
     if (auto memacc_64 = entry<zvmem_memacc_64_fn>(library, "zvmem_memacc_64"))
         memacc_64(read_callback_64, write_callback_64);
+    // A message stored by an init that reported success still means unusable.
+    if (!message_copy_.empty()) message = message_copy_.c_str();
 }
 
 MemExt::~MemExt() {

@@ -84,12 +84,11 @@ DisExt* load_disassembler(const char* name, ReadByteFn read_byte) {
         d.message = "can't find ZV disassembler extension entrypoints";
         return loaded;
     }
-    // Only the family that was initialised may be called.
-    if (pair_64) {
+    // The 64-bit init whenever it exists, as every 64-bit entry point wins.
+    if (d.init_64)
         d.init_64(read_64, symbol_64, loaded);
-    } else {
+    else
         d.init(read_32, symbol_32, loaded);
-    }
     return loaded;
 }
 

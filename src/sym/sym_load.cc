@@ -24,6 +24,20 @@ class PieceReader {
     // The next piece into `out` (room for sym_line_max + 1), terminated;
     // false at the end of the file.
     bool next(char* out, std::size_t& length) {
+        bool after_cut = cut_;
+        bool at_break = false;
+        if (!piece(out, length, at_break)) return false;
+        cut_ = !at_break && length == sym_line_max;
+        // The CR of a CR LF break after a piece of the maximum is no line.
+        if (after_cut && at_break && length == 1 && out[0] == '\r') return next(out, length);
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t buffer_size = std::size_t{1} << 16;
+
+    // One piece; `at_break` tells whether a line break ended it.
+    bool piece(char* out, std::size_t& length, bool& at_break) {
         std::size_t n = 0;
         for (;;) {
             if (pos_ == end_ && !refill()) break;
@@ -38,10 +52,14 @@ class PieceReader {
                 ++pos_;
                 out[n] = '\0';
                 length = n;
+                at_break = true;
                 return true;
             }
             if (n == sym_line_max) {
-                if ((pos_ < end_ || refill()) && buffer_[pos_] == '\n') ++pos_;
+                if ((pos_ < end_ || refill()) && buffer_[pos_] == '\n') {
+                    ++pos_;
+                    at_break = true;
+                }
                 out[n] = '\0';
                 length = n;
                 return true;
@@ -51,9 +69,6 @@ class PieceReader {
         length = n;
         return n > 0;
     }
-
-  private:
-    static constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
     bool refill() {
         end_ = std::fread(buffer_, 1, buffer_size, file_);
@@ -65,6 +80,7 @@ class PieceReader {
     char* buffer_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    bool cut_ = false; // the last piece stopped at the maximum, not at a break
 };
 
 class TableSink final : public SymSink {

@@ -38,6 +38,17 @@ class Save : public MemTest {
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
+    // The same for a child that file permissions bind: root becomes nobody.
+    int as_unprivileged(const std::function<int()>& body) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(101);
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    }
 };
 
 TEST_F(Save, UnwrittenSectionSavesWithoutTouchingTheFile) {
@@ -94,6 +105,26 @@ TEST_F(Save, InPlaceWhereRenamingCannotWork) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(save_way(fifo.c_str()), SaveWay::in_place) << "not a regular file";
     EXPECT_EQ(save_way((dir + "/gone.bin").c_str()), SaveWay::in_place);
+}
+
+// Renaming in a writable directory must not replace a file that could not
+// be written in place.
+TEST_F(Save, ReadOnlyFileIsNotReplaced) {
+    std::string path = write_file("ro.bin", {1, 2});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    int failures = as_unprivileged([&] {
+        MemSectionFile f(path.c_str(), 0);
+        int bad = 0;
+        bad += f.error_message() != nullptr;
+        bad += !f.write_byte(0, 9);
+        bad += f.save();         // must fail
+        bad += !f.is_modified(); // must stay modified
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"ro.bin"}));
 }
 
 TEST_F(Save, FailedOpenKeepsTheChanges) {

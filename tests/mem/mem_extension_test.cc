@@ -122,6 +122,16 @@ TEST_F(Extension, LoadingFailures) {
     EXPECT_EQ(initfail.counter("initfail_terms"), 1);
     EXPECT_EQ(initfail.counter("initfail_other_calls"), 0);
 
+    // A message stored by a zvmem_init that reports success still makes the
+    // extension unusable; zvmem_memacc_64 has run by then.
+    TestLibrary initwarn("zvmxinitwarn.so");
+    initwarn.counter("initwarn_terms") = 0;
+    initwarn.counter("initwarn_memaccs") = 0;
+    EXPECT_EQ(refused("mxinitwarn!x"), "licence expired");
+    EXPECT_EQ(initwarn.counter("initwarn_memaccs"), 1);
+    EXPECT_EQ(initwarn.counter("initwarn_terms"), 1);
+    EXPECT_EQ(initwarn.counter("initwarn_other_calls"), 0);
+
     EXPECT_EQ(refused("nosuch!x"), "can't load shared library");
     EXPECT_TRUE(loaded_extensions().is_empty());
     EXPECT_TRUE(address_space().sections.is_empty());

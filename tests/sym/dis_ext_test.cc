@@ -94,6 +94,13 @@ TEST_F(DisExtTest, BothFamiliesUseOnlyThe64BitOnes) {
     EXPECT_STREQ(message.c_str(), "bad disassembler options");
 }
 
+// The 64-bit init is the one called whenever it exists, even beside a
+// 32-bit disassemble only.
+TEST_F(DisExtTest, SixtyFourBitInitWinsWheneverPresent) {
+    DisExt& d = load("dismix");
+    EXPECT_EQ(text_at(d, 0x123456789), "mix32 23456789 init32=0 init64=1");
+}
+
 TEST_F(DisExtTest, ReleaseCallsTermOnce) {
     std::string trace = testing::TempDir() + "zvdis_trace";
     std::remove(trace.c_str());

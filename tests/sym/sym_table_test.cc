@@ -142,6 +142,12 @@ TEST(SymTableTest, LongLinesAreReadInPiecesOf120) {
     ASSERT_TRUE(
         load_text(publics, "Publics By Address\n" + exact + "  CODE 2000 next\n", "nw_nw_code"));
     EXPECT_EQ(publics.count(), 2);
+    // Nor does the CR of a CR LF break after such a line.
+    std::string crlf = exact.substr(0, exact.size() - 1) + "\r\n";
+    SymTable dos;
+    ASSERT_TRUE(
+        load_text(dos, "Publics By Address\r\n" + crlf + "  CODE 2000 next\r\n", "nw_nw_code"));
+    EXPECT_EQ(dos.count(), 2);
 }
 
 TEST(SymTableTest, AddSymbolCutsOverlongNames) {
