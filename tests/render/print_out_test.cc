@@ -15,8 +15,8 @@
 #include "defs/parser.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
-#include "support/test_bytes.h"
 #include "render/print_out.h"
+#include "support/test_bytes.h"
 #include "sym/sym_table.h"
 
 namespace {
@@ -73,6 +73,17 @@ TEST_F(PrintOutTest, ArrayOfRecordsWithStartDetail) {
     EXPECT_EQ(print("file", 0, "recs", 0), "[0x000] : rec\n[0x001] : rec\n[0x002] : rec\n");
     EXPECT_EQ(print("file", 0, "recs", 1),
               "[0x000] : {1,0x02,2}\n[0x001] : {3,0x04,6}\n[0x002] : {5,0x06,10}\n");
+}
+
+TEST_F(PrintOutTest, EverySessionOfTheSameFieldPrintsAlike) {
+    // The start detail raises the field for one print only: a second
+    // session of the same field must not see it raised twice.
+    parse(R"(def in { n8 dec "x"; } def rec { n8 dec "a"; in "i"; } def main { 2 rec "r"; })");
+    place(0, {1, 2, 3, 4});
+    const std::string once = "[0x000] : {1,in}\n[0x001] : {3,in}\n";
+    EXPECT_EQ(print("main", 0, "r", 1), once);
+    EXPECT_EQ(print("main", 0, "r", 1), once);
+    EXPECT_EQ(find_field(find_def("main"), "r")->detail, 1u);
 }
 
 TEST_F(PrintOutTest, LinkedListThroughASelfPointingField) {
