@@ -35,3 +35,16 @@ function(zv_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT LD_LIBRARY_PATH=${ZV_TEST_LIB_DIR})
 endfunction()
+
+# zv_fuzz(<name> SOURCES <files...> LIB <library>): a libFuzzer target (clang
+# only) over one library, which is instrumented as well so that the fuzzer
+# sees the coverage inside it, not only in the driver.
+set(ZV_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined)
+function(zv_fuzz name)
+  cmake_parse_arguments(F "" "LIB" "SOURCES" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZV_WARNINGS} ${ZV_FUZZ_FLAGS})
+  target_link_options(${name} PRIVATE ${ZV_FUZZ_FLAGS})
+  target_link_libraries(${name} PRIVATE ${F_LIB})
+  target_compile_options(${F_LIB} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endfunction()
