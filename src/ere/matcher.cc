@@ -166,8 +166,9 @@ class PairSet {
 // led to no match, or the search would have ended there.
 class MemoSearch {
   public:
-    MemoSearch(const Ere& e, const unsigned char* t, std::size_t len, std::size_t offset)
-        : a_(e.plain), s_(e.scratch), t_(t), len_(len),
+    MemoSearch(const Ere& e, const Automaton& a, const unsigned char* t, std::size_t len,
+               std::size_t offset)
+        : a_(a), s_(e.scratch), t_(t), len_(len), covers_(&a == &e.plain),
           seen_(s_.visited, offset, len - offset + 1, a_.state_count()) {}
 
     bool run(int flags, std::size_t first, std::size_t last, const StartBytes& sb,
@@ -184,6 +185,7 @@ class MemoSearch {
     Scratch& s_;
     const unsigned char* t_;
     std::size_t len_;
+    bool covers_; // the start bytes' covers number the states of this automaton
     PairSet seen_;
 };
 
@@ -194,7 +196,8 @@ bool MemoSearch::run(int flags, std::size_t first, std::size_t last, const Start
     for (std::size_t s = next_start(sb, t_, first, last); s != kNoPos;
          s = next_start(sb, t_, s + 1, last)) {
         bool covered = false;
-        for (std::uint16_t c : sb.covers) covered = covered || seen_.has(c, s);
+        if (covers_)
+            for (std::uint16_t c : sb.covers) covered = covered || seen_.has(c, s);
         if (covered || seen(0, s)) continue;
         bool found = a_.accepting[0];
         std::size_t best = s;
@@ -399,7 +402,12 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
     const std::size_t last = len - e.min_length;
     std::size_t start = 0, end = 0;
     if (!e.has_backref) {
-        if (!MemoSearch(e, text, len, offset).run(flags, offset, last, e.start, start, end))
+        // Stopping at accepting states cuts paths where the capture markers
+        // place them, so the longest such match needs the marked automaton.
+        // Matches start at the same positions in both.
+        const bool marked = (flags & kStopAtAccept) && !(flags & kShortest);
+        if (!MemoSearch(e, marked ? e.automaton : e.plain, text, len, offset)
+                 .run(flags, offset, last, e.start, start, end))
             return false;
         if (captures != nullptr) {
             std::size_t same = 0;

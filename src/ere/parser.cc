@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace ere {
 
@@ -174,27 +175,38 @@ Node* Parser::repetitions(Node* atom) {
 
 // count -> digits [ ',' [ digits ] ]; p_ is at the '{'
 bool Parser::counted(int& min, int& max) {
-    auto number = [this](int& value) {
+    // Counts are kept capped, their digits compared: a{30000000000,20000000000}
+    // is a bad count, not merely too complex.
+    auto number = [this](int& value, std::string& digits) {
         long long n = 0;
-        while (is_digit(*p_)) n = std::min<long long>(n * 10 + (*p_++ - '0'), kCountCeiling);
+        while (*p_ == '0') ++p_;
+        while (is_digit(*p_)) {
+            digits.push_back(static_cast<char>(*p_));
+            n = std::min<long long>(n * 10 + (*p_++ - '0'), kCountCeiling);
+        }
         value = static_cast<int>(n);
     };
+    std::string low, high;
     ++p_;
     if (!is_digit(*p_)) return fail(kBadMinimum) != nullptr;
-    number(min);
+    number(min, low);
     max = min;
+    high = low;
     if (*p_ == ',') {
         ++p_;
         if (*p_ == '}') {
             max = kUnbounded;
         } else {
             if (!is_digit(*p_)) return fail(kBadMaximum) != nullptr;
-            number(max);
+            high.clear();
+            number(max, high);
         }
     }
     if (*p_ != '}') return fail(kUnfinishedCount) != nullptr;
     ++p_;
-    if (max != kUnbounded && max < min) return fail(kBadCount) != nullptr;
+    if (max != kUnbounded &&
+        (high.size() < low.size() || (high.size() == low.size() && high < low)))
+        return fail(kBadCount) != nullptr;
     return true;
 }
 

@@ -54,6 +54,7 @@ TEST(EreError, CodesOfBadPatterns) {
         {"a{2,3", 15},
         {"a{2x}", 15},
         {"a{3,2}", 16},
+        {"a{30000000000,20000000000}", 16}, // beyond any count kept
         {"[[.a.]]", 19},
         {"[[=a=]]", 20},
         {"[[:foo:]]", 21},

@@ -227,14 +227,17 @@ TEST(EreMatch, LongestAndShortest) {
 }
 
 // Flag bit 1 does not explore beyond an accepting state: enough to tell that
-// a match exists, and where it starts.
+// a match exists, and where it starts. A capturing group's end marker lies
+// between its inside and the accepting state, so (a*) goes on past the empty
+// match that a* stops at.
 TEST(EreMatch, StopAtFirstAccept) {
     const Case cases[] = {
         // Other branches still run: a|ab reaches 2 through the second one.
-        {"a+", 0, "baaa", "(1,2)"},       {"a|ab", 0, "abc", "(0,2)"},
-        {"ab|abcd", 0, "xabcd", "(1,5)"}, {"ab+|x", 0, "abbb", "(0,2)"},
-        {"a*", 0, "aa", "(0,0)"},         {"x", 0, "ab", "-"},
-        {"(a)\\1+", 0, "aaaa", "(0,2)"},
+        {"a+", 0, "baaa", "(1,2)"},        {"a|ab", 0, "abc", "(0,2)"},
+        {"ab|abcd", 0, "xabcd", "(1,5)"},  {"ab+|x", 0, "abbb", "(0,2)"},
+        {"a*", 0, "aa", "(0,0)"},          {"x", 0, "ab", "-"},
+        {"(a)\\1+", 0, "aaaa", "(0,2)"},   {"(a*)", 0, "aaa", "(0,3)"},
+        {"([ab]*|$)", 0, "aaba", "(0,4)"}, {"((a|b)+)+", 0, "aba", "(0,3)"},
     };
     run_table(cases, 2);
     EXPECT_EQ(match("a|ab", "abc", 0, 3), "(0,1)");
