@@ -69,12 +69,17 @@ bool Parser::include_statement() {
     }
     int depth = lexer_.include_depth();
     if (!lexer_.open_include(in, path)) return false;
-    advance();
-    if (!parse_statements()) {
-        // The stream closes with this statement: no reader may outlive it.
-        lexer_.abandon_includes(depth);
-        return false;
-    }
+    // The stream closes with this statement: no reader may outlive it. An
+    // end of input that an expansion read before this include (the end of
+    // the file that called it) can stop the statements early; the file is
+    // then read on to its own end.
+    do {
+        advance();
+        if (!parse_statements()) {
+            lexer_.abandon_includes(depth);
+            return false;
+        }
+    } while (lexer_.include_depth() > depth);
     advance();
     return true;
 }

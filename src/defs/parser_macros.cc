@@ -68,6 +68,12 @@ void Parser::expand_macro(Macro* m) {
                 case k_rsearch:
                     --searches;
                     break;
+                case k_bad_macro:
+                    // A call in the argument failed (reported): the body may
+                    // drop the argument, so this call fails too.
+                    fail_expansion(m);
+                    --macro_depth_;
+                    return;
                 default:
                     break;
                 }

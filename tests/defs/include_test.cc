@@ -112,6 +112,19 @@ TEST_F(Includes, DirectivesCarryAcrossFiles) {
     EXPECT_NE(find_var("inside"), nullptr);
 }
 
+TEST_F(Includes, IncludeFromAnExpansionThatReadTheEndOfAFile) {
+    // The call ends f.ini: its expansion reads f's end of input as the
+    // symbol after the call and delivers it after the include of g.ini,
+    // which must not take it for its own end.
+    write("g.ini", "set from_g 1\n");
+    write("f.ini", "m\n");
+    ParseResult r =
+        parse_with_path("defm m include \"g.ini\" endm\ninclude \"f.ini\"\nset after 1", dir);
+    EXPECT_TRUE(r.ok) << r.messages;
+    EXPECT_NE(find_var("from_g"), nullptr);
+    EXPECT_NE(find_var("after"), nullptr);
+}
+
 TEST_F(Includes, NestingStopsAtTwentyLevels) {
     // f1 ... f21, each including the next; the main text includes f1.
     for (int i = 1; i <= 21; ++i)

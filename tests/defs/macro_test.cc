@@ -31,7 +31,8 @@ TEST_F(Macros, Expansion) {
                            "defm empty endm\n"
                            "defm twice(a) a a endm\n"
                            "defm outer(a) [ a ] one endm\n"
-                           "defm dup(a, a) a endm\n")
+                           "defm dup(a, a) a endm\n"
+                           "defm drop(a) 5 endm\n")
                     .ok);
     struct {
         const char* text;
@@ -54,6 +55,9 @@ TEST_F(Macros, Expansion) {
         {"add2(1)", "bad macro expansion", "Error: add2 has too few macro arguments  "},
         {"add2(1, 2, 3)", "bad macro expansion", "Error: add2 has too many macro arguments  "},
         {"add2(1, 2", "bad macro expansion", "Error: Expected ), found end of file/input  "},
+        // A failed call in an argument fails the call around it, even when
+        // the body drops that argument.
+        {"drop(one(1)) 6", "bad macro expansion", "Error: one has too many macro arguments  "},
     };
     for (const auto& c : cases) {
         std::string messages;
