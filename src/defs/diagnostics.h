@@ -18,7 +18,13 @@ class Diagnostics {
     const std::string& text() const { return text_; }
     void clear() { text_.clear(); }
 
+    // A source ended at a line it could not read whole: the parse must fail
+    // even though the statements before it were fine.
+    void set_source_cut() { source_cut_ = true; }
+    bool source_cut() const { return source_cut_; }
+
   private:
     std::ostream* stream_; // not owned, may be null
     std::string text_;
+    bool source_cut_ = false;
 };

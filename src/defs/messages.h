@@ -12,3 +12,4 @@ inline constexpr const char msg_strange_alignment[] = "strange alignment";
 inline constexpr const char msg_buffer_too_long[] = "buffer too long";
 inline constexpr const char msg_too_many_includes[] = "Too many levels of source file inclusion";
 inline constexpr const char msg_nesting_too_deep[] = "names and texts nested too deeply";
+inline constexpr const char msg_line_too_long[] = "Error: line longer than 500 characters";

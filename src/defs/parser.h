@@ -85,8 +85,9 @@ class Parser {
         report_expected_kind(k);
         return false;
     }
+    // A source cut at a line too long to read has been reported.
     [[nodiscard]] bool expect_end() {
-        if (sym_.kind == k_eof) return true;
+        if (sym_.kind == k_eof) return !diagnostics_.source_cut();
         report_expected_kind(k_eof);
         return false;
     }

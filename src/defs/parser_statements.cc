@@ -16,7 +16,7 @@ bool Parser::parse_statements() {
         bool ok;
         switch (kind()) {
         case k_eof:
-            return true;
+            return !diagnostics_.source_cut();
         case k_include:
         case k_tryinclude:
             ok = include_statement();

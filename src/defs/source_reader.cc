@@ -1,5 +1,7 @@
 #include "defs/source_reader.h"
 
+#include "defs/messages.h"
+
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -44,8 +46,10 @@ bool SourceReader::read_line() {
             // End of input, a stream error or a line that is too long: the
             // rest of this source is not read. getline has written over the
             // last line: the NUL after it is put back.
+            bool too_long = !input_->eof() && input_->gcount() == std::streamsize(source_line_max);
             line_[length_] = '\0';
             ended_ = true;
+            if (too_long) line_too_long();
             return false;
         }
         n = static_cast<std::size_t>(input_->gcount());
@@ -60,6 +64,7 @@ bool SourceReader::read_line() {
         n = std::size_t(end - text_);
         if (n > source_line_max) {
             ended_ = true;
+            line_too_long();
             return false;
         }
         std::memcpy(line_, text_, n);
@@ -155,6 +160,12 @@ void SourceReader::report(std::string_view prefix, std::string_view text) {
         messages_->write("  ");
     }
     messages_->flush();
+}
+
+void SourceReader::line_too_long() {
+    ++line_number_;
+    report_line(msg_line_too_long);
+    messages_->set_source_cut();
 }
 
 void SourceReader::report_line(std::string_view text) {

@@ -23,8 +23,9 @@ class SourceReader {
     SourceReader& operator=(const SourceReader&) = delete;
 
     // One line of at most source_line_max characters, "\n" appended; false at
-    // end of input, after a stream error, or for a longer line (which ends
-    // the source without a message).
+    // end of input, after a stream error, or for a longer line, which ends
+    // the source with an error so that the parse fails instead of leaving
+    // the rest of the file out unnoticed.
     [[nodiscard]] bool read_line();
     // Lines up to the next active one that is not a directive, processing
     // directives on the way; false at end of input.
@@ -59,6 +60,7 @@ class SourceReader {
 
   private:
     int next_char_slow();
+    void line_too_long();
     void directive(const char* p);
 
     std::string name_;

@@ -168,7 +168,8 @@ TEST(Lexer, LongLinesEndTheSource) {
     std::string line500(500, 'a'), line501(501, 'b');
     EXPECT_EQ(scan_all("x\n" + line500 + "\ny"),
               "id:x bad lexical element id:" + std::string(249, 'a') + " id:y");
-    // A line of 501 characters ends the reading at that line, silently.
+    // A line of 501 characters ends the reading at that line, with an error
+    // that makes the parse fail rather than leave the rest out unnoticed.
     std::istringstream in("x\n" + line501 + "\ny\n");
     std::ostringstream out;
     Diagnostics diagnostics(&out);
@@ -178,8 +179,14 @@ TEST(Lexer, LongLinesEndTheSource) {
     EXPECT_EQ(describe(s), "id:x");
     lexer.next_symbol(s);
     EXPECT_EQ(s.kind, k_eof);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), "t.ini(2) Error: line longer than 500 characters\n");
+    EXPECT_TRUE(diagnostics.source_cut());
     EXPECT_EQ(scan_all("x\n" + line501 + "\ny"), "id:x");
+
+    EXPECT_TRUE(parse_init("set a 1\n// " + std::string(497, '-') + "\n").ok);
+    ParseResult cut = parse_init("set a 1\n// " + std::string(498, '-') + "\nset b 2\n");
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.messages, "t.ini(2) Error: line longer than 500 characters\n");
 }
 
 TEST(Lexer, PushBackIsLastInFirstOut) {
