@@ -6,7 +6,9 @@
 #include "main/startup_stages.h"
 #include "sym/sym_table.h"
 
-bool evaluate_option(const char* text, uint64_t& out) { return evaluate_text(text, false, out); }
+bool evaluate_option(const char* text, uint64_t& out) {
+    return evaluate_text(text, false, out);
+}
 
 void define_constant(const std::string& name, uint64_t value) {
     add_var(new Var(SharedStr(name.c_str()), value));

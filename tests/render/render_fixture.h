@@ -7,8 +7,8 @@
 #include "defs/parser.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
-#include "support/test_bytes.h"
 #include "render/value_format.h"
+#include "support/test_bytes.h"
 
 #include <gtest/gtest.h>
 
