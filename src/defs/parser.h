@@ -53,9 +53,6 @@ class Parser {
     const uint64_t* dot = nullptr; // not owned, may be null
     const Defn* def = nullptr;     // not owned, may be null
     uint64_t base = 0;
-    // Nesting of the evaluator's recursive descent; the evaluator's own
-    // counter, kept here so that nested evaluate() calls share it.
-    uint32_t expr_depth = 0;
 
     // Symbols that macro expansions may deliver in this parse.
     uint64_t macro_symbol_budget = macro_expansion_symbols_max;

@@ -296,27 +296,29 @@ bool sum_memory(bool exclusive_or, int type, BitRange bits, uint32_t attrs, uint
                 uint64_t count, uint64_t stride, uint64_t& out) {
     Accumulator acc{exclusive_or};
     uint64_t size = address_space_size();
-    if (size != 0) {
-        // Addresses repeat every `size`, so the numbers repeat with a period
-        // of `period` elements; a longer count adds whole periods.
-        stride &= size - 1;
-        uint64_t period = stride ? size >> std::countr_zero(stride) : 1;
-        if (count > period) {
-            uint64_t rest = count % period;
-            Accumulator head{exclusive_or};
-            if (!accumulate(head, type, bits, attrs, address, rest, stride)) return false;
-            Accumulator tail{exclusive_or};
-            if (!accumulate(tail, type, bits, attrs, address + rest * stride, period - rest,
-                            stride))
-                return false;
-            // One period is head + tail, starting anywhere.
-            Accumulator whole{exclusive_or, head.value};
-            whole.take(tail.value);
-            acc.take_repeated(whole.value, count / period);
-            acc.take(head.value);
-            out = acc.value;
-            return true;
-        }
+    if (size != 0) stride &= size - 1;
+    // Addresses repeat every `size` (2^64 when 0), so the numbers repeat
+    // with a period of size / gcd(stride, size) elements, 0 standing for
+    // 2^64; a longer count adds whole periods.
+    uint64_t period = 1;
+    if (stride != 0) {
+        int shift = std::countr_zero(stride);
+        period = size ? size >> shift : shift ? uint64_t{1} << (64 - shift) : 0;
+    }
+    if (period != 0 && count > period) {
+        uint64_t rest = count % period;
+        Accumulator head{exclusive_or};
+        if (!accumulate(head, type, bits, attrs, address, rest, stride)) return false;
+        Accumulator tail{exclusive_or};
+        if (!accumulate(tail, type, bits, attrs, address + rest * stride, period - rest, stride))
+            return false;
+        // One period is head + tail, starting anywhere.
+        Accumulator whole{exclusive_or, head.value};
+        whole.take(tail.value);
+        acc.take_repeated(whole.value, count / period);
+        acc.take(head.value);
+        out = acc.value;
+        return true;
     }
     if (!accumulate(acc, type, bits, attrs, address, count, stride)) return false;
     out = acc.value;

@@ -116,6 +116,21 @@ TEST_F(ScanTest, LongSumsAddWholePeriods) {
     EXPECT_EQ(v, period * ((ones) / 256) + rest);
 }
 
+// With all 64 address bits the numbers repeat too: a stride of 0 reads one
+// address, a stride of 2^63 two; memory answering byte by byte, so no run
+// shortens the work.
+TEST_F(ScanTest, LongSumsEndWithAllAddressBits) {
+    settings().set_address_bits(64);
+    add_memory(0x100, "03", false);
+    add_memory(0x8000000000000100, "05", false);
+    uint64_t v;
+    ASSERT_TRUE(eval("sum(n8, 0x100, -1, 0)", v));
+    EXPECT_EQ(v, 3 * ones);
+    ASSERT_TRUE(eval("xor(n8, 0x100, -1, 1 << 63)", v));
+    EXPECT_EQ(v, 5u); // 3 an even number of times, 5 an odd one
+    EXPECT_FALSE(eval("sum(n8, 0x100, -1, 1 << 62)", v));
+}
+
 // The byte-by-byte rule, as fetch_byte gives it.
 ScanResult reference_search(const std::vector<uint8_t>& pattern, uint64_t start, uint64_t end,
                             uint64_t step, uint64_t& found) {
