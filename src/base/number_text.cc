@@ -11,15 +11,16 @@ uint64_t read_digits(const char* text, unsigned base) {
     }
 }
 
-// Writes exactly n digits of `shift` bits each, most significant first.
+// Writes exactly n digits of `shift` bits each, most significant first,
+// filling from the right so that each digit costs a mask and a shift.
 char* write_digits(char* out, uint64_t value, unsigned n, unsigned shift) {
     static const char digits[] = "0123456789abcdef";
-    uint64_t mask = (uint64_t{1} << shift) - 1;
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
     for (unsigned i = n; i-- > 0;) {
-        unsigned pos = i * shift;
-        *out++ = digits[pos < 64 ? (value >> pos) & mask : 0];
+        out[i] = digits[value & mask];
+        value >>= shift;
     }
-    return out;
+    return out + n;
 }
 
 uint64_t low_bits(uint64_t value, unsigned bits) {
