@@ -244,9 +244,11 @@ bool MemoSearch::run(int flags, std::size_t first, std::size_t last, const Start
 // do not depend on the path when there are no back-references.
 class PathSearch {
   public:
-    PathSearch(const Ere& e, const unsigned char* t, std::size_t len, int flags)
+    // `budget` counts the steps left to the whole search; at 0 it gives up.
+    PathSearch(const Ere& e, const unsigned char* t, std::size_t len, int flags,
+               std::uint64_t& budget)
         : a_(e.automaton), s_(e.scratch), t_(t), len_(len), shortest_(flags & kShortest),
-          stop_at_accept_(flags & kStopAtAccept) {
+          stop_at_accept_(flags & kStopAtAccept), budget_(budget) {
         if (s_.guard.size() != a_.arcs.size()) s_.guard.assign(a_.arcs.size(), kNoPos);
     }
 
@@ -270,6 +272,7 @@ class PathSearch {
     const unsigned char* t_;
     std::size_t len_;
     bool shortest_, stop_at_accept_;
+    std::uint64_t& budget_;
     bool found_ = false;
     std::size_t best_ = 0;
     int current_ = 0; // the current capture level
@@ -360,6 +363,13 @@ bool PathSearch::run(std::size_t start, std::size_t target, bool reverse, bool p
         s_.path_stack[0].leaf = stop_at_accept_;
     }
     while (depth > 0) {
+        if (budget_ == 0) {
+            // Out of steps: unwind, restoring the guards, and keep the best
+            // match met so far.
+            while (depth > 0) leave(s_.path_stack[--depth]);
+            break;
+        }
+        --budget_;
         PathFrame& f = s_.path_stack[depth - 1];
         const std::uint32_t first = a_.first[f.state];
         const std::uint32_t count = a_.first[f.state + 1] - first;
@@ -393,6 +403,12 @@ bool PathSearch::run(std::size_t start, std::size_t target, bool reverse, bool p
     return found_;
 }
 
+// The exploration path by path can take time exponential in the pattern
+// (back-references, nested counted groups). A search that has not ended
+// after this many steps, a fraction of a second, stops with the best match
+// it has met, or none, rather than freeze whoever waits for it.
+constexpr std::uint64_t kPathSearchSteps = 20'000'000;
+
 } // namespace
 
 bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len, std::size_t offset,
@@ -401,6 +417,7 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
     if (offset > len || e.min_length > len - offset) return false;
     const std::size_t last = len - e.min_length;
     std::size_t start = 0, end = 0;
+    std::uint64_t budget = kPathSearchSteps;
     if (!e.has_backref) {
         // Stopping at accepting states cuts paths where the capture markers
         // place them, so the longest such match needs the marked automaton.
@@ -414,8 +431,9 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
             const bool reverse = flags & kShortest; // the last hit wins in shortest mode
             // Pruning leaves zero-width cycles to the guard; should it ever
             // miss the hit, the full exploration finds it.
-            if (!PathSearch(e, text, len, flags).run(start, end, reverse, true, same, captures))
-                (void)PathSearch(e, text, len, flags)
+            if (!PathSearch(e, text, len, flags, budget)
+                     .run(start, end, reverse, true, same, captures))
+                (void)PathSearch(e, text, len, flags, budget)
                     .run(start, end, reverse, false, same, captures);
         }
         position = start;
@@ -424,7 +442,8 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
     }
     for (start = next_start(e.start, text, offset, last); start != kNoPos;
          start = next_start(e.start, text, start + 1, last)) {
-        if (PathSearch(e, text, len, flags).run(start, kNoPos, false, false, end, captures)) {
+        if (PathSearch(e, text, len, flags, budget)
+                .run(start, kNoPos, false, false, end, captures)) {
             position = start;
             match_length = end - start;
             return true;

@@ -16,8 +16,7 @@ std::string captures(const std::string& pattern, const std::string& text, int sf
         return c.count == 0 ? "-" : "count not cleared";
     std::string out = std::to_string(c.count) + ":";
     for (int i = 0; i < c.count; ++i)
-        out += "(" + std::to_string(c.span[i].offset) + "," +
-               std::to_string(c.span[i].offset + c.span[i].length) + ")";
+        out += span_text(c.span[i].offset, c.span[i].offset + c.span[i].length);
     return out;
 }
 

@@ -30,7 +30,7 @@ class Generator {
   private:
     std::string alternation(int depth) {
         std::string out = concatenation(depth);
-        while (pick(4) == 0) out += "|" + concatenation(depth);
+        while (pick(4) == 0) out.append("|").append(concatenation(depth));
         return out;
     }
 
@@ -55,7 +55,8 @@ class Generator {
             "[[:space:]]", "ab",   "abc",   "^",           "$",
             "\\w",         "\\W",  "\\.",   "b",           "c"};
         int choice = pick(24);
-        if (choice >= 20 && depth < 3) return "(" + alternation(depth + 1) + ")";
+        if (choice >= 20 && depth < 3)
+            return std::string("(").append(alternation(depth + 1)).append(")");
         // The C library lets anchors inside repeated groups match elsewhere.
         if (depth > 0 && (choice == 13 || choice == 14)) return "\\W";
         return kAtoms[choice % 20];
@@ -67,7 +68,7 @@ class Generator {
 std::string glibc_match(const regex_t& re, const std::string& text) {
     regmatch_t m[1];
     if (regexec(&re, text.c_str(), 1, m, 0) != 0) return "-";
-    return "(" + std::to_string(m[0].rm_so) + "," + std::to_string(m[0].rm_eo) + ")";
+    return span_text(std::size_t(m[0].rm_so), std::size_t(m[0].rm_eo));
 }
 
 std::string lower(std::string s) {

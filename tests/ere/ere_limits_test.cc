@@ -70,6 +70,14 @@ TEST(EreLimits, LongPathsUseNoMachineStack) {
     EXPECT_EQ(c.span[8].offset, 8u);
 }
 
+TEST(EreLimits, ExponentialBackReferenceSearchesStop) {
+    // Found by the fuzzer: 25 copies of a group that can match empty, each
+    // with a back-reference, explored path by path. The search stops in
+    // bounded time with the best match it has met.
+    EXPECT_EQ(match("((\xf4?)\\1*|h)+{5}{5}", "baaaac"), "(0,0)");
+    EXPECT_EQ(match("(a|aa)*c\\1", std::string(40, 'a')), "-");
+}
+
 TEST(EreLimits, OneExpressionServesManySearches) {
     ErePtr e = compile("[a-z]+[0-9]{2,4}");
     const std::string long_line = std::string(3000, 'x') + "42";
