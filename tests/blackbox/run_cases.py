@@ -21,24 +21,24 @@ def fill(text, ctx):
 
 
 def make_files(directory, files, ctx):
-    for name, spec in files.items():
+    for name, entry in files.items():
         path = os.path.join(directory, name)
-        if spec.get("dir"):
+        if entry.get("dir"):
             os.makedirs(path, exist_ok=True)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        if "hex" in spec:
-            data = bytes.fromhex(spec["hex"])
-        elif "text" in spec:
-            data = fill(spec["text"], ctx).encode()
-        elif "size" in spec:
-            data = bytes([spec.get("fill", 0)]) * spec["size"]
+        if "hex" in entry:
+            data = bytes.fromhex(entry["hex"])
+        elif "text" in entry:
+            data = fill(entry["text"], ctx).encode()
+        elif "size" in entry:
+            data = bytes([entry.get("fill", 0)]) * entry["size"]
         else:
             data = b""
         with open(path, "wb") as f:
             f.write(data)
-        if "mode" in spec:
-            os.chmod(path, spec["mode"])
+        if "mode" in entry:
+            os.chmod(path, entry["mode"])
 
 
 def run_case(zv, case, ctx_base):
