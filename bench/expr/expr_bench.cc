@@ -10,6 +10,7 @@
 #include "expr/evaluate.h"
 #include "mem/address_space.h"
 #include "mem/mem_section_file.h"
+#include "support/temp_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +30,12 @@ constexpr char needle[] = "zv-needle";
 
 // A file section loaded from a temporary file holding `bytes`.
 MemSectionFile* load_file(const std::vector<uint8_t>& bytes, uint64_t base) {
-    char path[] = "/tmp/zv-bench-XXXXXX";
-    int fd = mkstemp(path);
+    auto path = temp_template("zv-bench-");
+    int fd = mkstemp(path.data());
     if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
     close(fd);
-    auto* s = new MemSectionFile(path, base);
-    unlink(path);
+    auto* s = new MemSectionFile(path.data(), base);
+    unlink(path.data());
     if (s->error_message()) std::abort();
     address_space().sections.append(s);
     return s;

@@ -2,9 +2,13 @@
 // malloc'd buffer, in the same run. Each load runs in a child process of its
 // own so that its peak resident memory is its own.
 //
-//   bench_mem_load [file]    (default /tmp/zv_bench_1g.bin, made if absent)
+//   bench_mem_load [file]
+//
+// A file given is only read, never written. Without one, a 1 GiB file is
+// made under TMPDIR (else /tmp) and removed at the end.
 
 #include "mem/mem_section_file.h"
+#include "support/temp_path.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,16 +22,17 @@
 #include <vector>
 
 namespace {
-constexpr uint64_t file_size = uint64_t{1} << 30;
+constexpr uint64_t made_size = uint64_t{1} << 30;
 constexpr int rounds = 5;
+uint64_t file_size = 0;
 
-bool make_file(const char* path) {
-    struct stat st;
-    if (::stat(path, &st) == 0 && uint64_t(st.st_size) == file_size) return true;
-    int fd = ::open(path, O_CREAT | O_TRUNC | O_WRONLY, 0644);
+// A new temporary file of made_size bytes; its path goes to `path`.
+bool make_file(std::vector<char>& path) {
+    path = temp_template("zv_bench_mem_");
+    int fd = ::mkstemp(path.data());
     if (fd < 0) return false;
     std::vector<uint8_t> chunk(1 << 20);
-    for (uint64_t done = 0; done < file_size; done += chunk.size()) {
+    for (uint64_t done = 0; done < made_size; done += chunk.size()) {
         for (std::size_t i = 0; i < chunk.size(); i += 8) chunk[i] = uint8_t((done + i) >> 12);
         if (::write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size())) return false;
     }
@@ -98,11 +103,19 @@ Figure median(std::vector<Figure> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : "/tmp/zv_bench_1g.bin";
-    if (!make_file(path)) {
-        std::fprintf(stderr, "cannot make %s\n", path);
+    std::vector<char> made;
+    if (argc <= 1 && !make_file(made)) {
+        std::fprintf(stderr, "cannot make a temporary file\n");
+        if (!made.empty()) ::unlink(made.data());
         return 1;
     }
+    const char* path = argc > 1 ? argv[1] : made.data();
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    file_size = uint64_t(st.st_size);
     (void)plain_read(path); // into the page cache
     std::vector<Figure> plain, section;
     for (int i = 0; i < rounds; ++i) {
@@ -110,6 +123,7 @@ int main(int argc, char** argv) {
         section.push_back(measure(section_load, path));
     }
     Figure p = median(plain), s = median(section);
+    if (!made.empty()) ::unlink(made.data());
     if (p.sum != s.sum) {
         std::fprintf(stderr, "contents differ\n");
         return 1;

@@ -1,6 +1,6 @@
 // Loading a ksyms file of two million symbols against the system sort of
 // the same file by name, and the two lookups on the loaded table.
-#include "main/host_files.h"
+#include "host/host_files.h"
 #include "sym/sym_table.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,7 @@
 #include "base/number_text.h"
 
+#include "base/char_class.h"
+
 namespace {
 
 uint64_t read_digits(const char* text, unsigned base) {
@@ -30,10 +32,7 @@ uint64_t low_bits(uint64_t value, unsigned bits) {
 } // namespace
 
 int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return hex_value(c);
 }
 
 uint64_t read_binary_digits(const char* text) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "defs/char_class.h"
+#include "base/char_class.h"
 #include "defs/messages.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "defs/messages.h"
 #include "defs/parser.h"
-#include "main/host_files.h"
+#include "host/host_files.h"
 
 namespace {
 

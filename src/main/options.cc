@@ -1,5 +1,6 @@
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "base/words.h"
 #include "main/startup_stages.h"
 #include "main/startup_state.h"
 #include "main/usage.h"
@@ -10,18 +11,6 @@ namespace {
 
 constexpr unsigned highest_session = 9;
 constexpr unsigned highest_colour_scheme = 3;
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The first whitespace-delimited word of a text.
-std::string first_word(const char* text) {
-    while (is_space(*text)) ++text;
-    const char* end = text;
-    while (*end && !is_space(*end)) ++end;
-    return std::string(text, end);
-}
 
 bool read_session_number(const char*& p, unsigned& out) {
     if (*p < '0' || *p > '9') return false;

@@ -9,7 +9,7 @@
 #include "expr/evaluate.h"
 #include "main/startup_stages.h"
 #include "mem/address_space.h"
-#include "render/print_out.h"
+#include "print/print_out.h"
 #include "sym/dis_ext.h"
 #include "sym/sym_table.h"
 

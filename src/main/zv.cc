@@ -2,7 +2,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
-#include "main/host_files.h"
+#include "host/host_files.h"
 #include "main/startup_stages.h"
 #include "main/startup_state.h"
 #include "main/usage.h"

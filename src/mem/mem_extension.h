@@ -4,7 +4,7 @@
 
 #include "base/list.h"
 #include "base/shared_str.h"
-#include "main/host_library.h"
+#include "host/host_library.h"
 #include "mem/zvmem_api.h"
 
 #include <string>

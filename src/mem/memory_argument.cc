@@ -1,6 +1,7 @@
 // Memory arguments of the command line: file[@addr] and name![args[@addr]].
 
 #include "base/number_text.h"
+#include "base/words.h"
 #include "mem/address_space.h"
 #include "mem/mem_section_ext.h"
 #include "mem/mem_section_file.h"
@@ -9,22 +10,15 @@
 #include <string>
 
 namespace {
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The first whitespace-delimited word of `text`, "0" when there is none.
-std::string first_word(const char* text) {
-    while (is_space(*text)) ++text;
-    const char* end = text;
-    while (*end && !is_space(*end)) ++end;
-    if (end == text) return "0";
-    return std::string(text, end);
+std::string first_word_or_zero(const char* text) {
+    std::string word = first_word(text);
+    return word.empty() ? "0" : word;
 }
 
 // The address after the first '@' of `text`, from `text` on; 0 without one.
 uint64_t address_after_at(const char* at) {
-    return at ? read_number(first_word(at + 1).c_str()) : 0;
+    return at ? read_number(first_word_or_zero(at + 1).c_str()) : 0;
 }
 } // namespace
 

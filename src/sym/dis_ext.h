@@ -5,7 +5,7 @@
 // SymTable for symbols; the 64-bit entry points win wherever present.
 
 #include "base/shared_str.h"
-#include "main/host_library.h"
+#include "host/host_library.h"
 #include "sym/dis_ext_abi.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "sym/sym_formats.h"
 
 #include "base/number_text.h"
+#include "base/words.h"
 
 #include <cstring>
 
@@ -14,17 +15,6 @@ constexpr const char* format_names[] = {
 };
 static_assert(sizeof format_names / sizeof format_names[0] == std::size_t(SymFormat::noi) + 1);
 
-constexpr bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-// Inline here: hex fields are the bulk of what a large file holds.
-constexpr int hex_value(char c) {
-    return c >= '0' && c <= '9'   ? c - '0'
-           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                  : -1;
-}
-
 // A run of hex digits without prefix, up to the first other character.
 uint64_t hex_run(const char* p) {
     uint64_t v = 0;
@@ -36,11 +26,6 @@ constexpr bool is_lower_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-const char* skip_space(const char* p) {
-    while (is_space(*p)) ++p;
-    return p;
-}
-
 struct Word {
     const char* start = nullptr;
     std::size_t length = 0;
@@ -50,7 +35,7 @@ struct Word {
 bool next_word(const char*& p, Word& w) {
     p = skip_space(p);
     w.start = p;
-    while (*p && !is_space(*p)) ++p;
+    while (*p && !is_space_char(*p)) ++p;
     w.length = std::size_t(p - w.start);
     return w.length > 0;
 }
@@ -196,7 +181,7 @@ SymLineReader::Result SymLineReader::read(const char* line, std::size_t length, 
     case SymFormat::map:
         if (!in_section_) {
             in_section_ = is_line(line, length, "  Address         Publics by Value");
-        } else if (scan_x(p, v) && *p == ':' && scan_x(++p, w) && is_space(*p) &&
+        } else if (scan_x(p, v) && *p == ':' && scan_x(++p, w) && is_space_char(*p) &&
                    next_word(p, first)) {
             ok = sink.symbol(uint32_t(v << 16 | w), first.start, first.length);
         }
@@ -216,7 +201,7 @@ SymLineReader::Result SymLineReader::read(const char* line, std::size_t length, 
         } else if (in_section_ &&
                    std::strncmp(line, format_ == SymFormat::nw_nw_code ? "  CODE " : "  DATA ",
                                 7) == 0 &&
-                   scan_x(p += 7, v) && is_space(*p) && next_word(p, first)) {
+                   scan_x(p += 7, v) && is_space_char(*p) && next_word(p, first)) {
             ok = sink.symbol(v, first.start, first.length);
         }
         break;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "defs_test_util.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ namespace {
 class Includes : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zv_defs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        auto pattern = temp_template("zv_defs_");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern.data();
         if (const char* p = std::getenv("PATH")) saved_path = p;
         unsetenv("ZVINCLUDE");
         reset_def_tables();

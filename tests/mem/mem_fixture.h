@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
+#include "support/temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ class MemTest : public ::testing::Test {
     void SetUp() override {
         address_space().destroy_all();
         settings() = Settings{};
-        char tmpl[] = "/tmp/zvmemtestXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        auto tmpl = temp_template("zvmemtest");
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl.data();
     }
     void TearDown() override {
         address_space().destroy_all();

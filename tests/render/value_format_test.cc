@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include "sym/sym_table.h"
+#include "support/temp_path.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -256,19 +257,19 @@ TEST_F(SymbolicTest, GlueReadsTheCodeAddressFromMemory) {
 }
 
 TEST_F(RenderTest, BuffersReadFromAFileSection) {
-    char path[] = "/tmp/zvrendertestXXXXXX";
-    int fd = ::mkstemp(path);
+    auto path = temp_template("zvrendertest");
+    int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
     const char bytes[] = "ABCD\0EF";
     ASSERT_EQ(::write(fd, bytes, 7), 7);
     ::close(fd);
     SharedStr message;
     ASSERT_TRUE(
-        address_space().add_memory_argument((std::string(path) + "@0x100").c_str(), message))
+        address_space().add_memory_argument((std::string(path.data()) + "@0x100").c_str(), message))
         << message.c_str();
     parse(R"(def f union { buf 9 asc "t"; buf 9 "h"; buf 9 asc zterm "z"; })");
     EXPECT_EQ(value("f", "t", 0x100, 1), R"("ABCD.EF???)");
     EXPECT_EQ(value("f", "h", 0x100, 1), "@41424344004546???");
     EXPECT_EQ(value("f", "z", 0x100, 1), R"("ABCD" z)");
-    ::unlink(path);
+    ::unlink(path.data());
 }

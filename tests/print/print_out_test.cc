@@ -15,7 +15,7 @@
 #include "defs/parser.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
-#include "render/print_out.h"
+#include "print/print_out.h"
 #include "support/test_bytes.h"
 #include "sym/sym_table.h"
 

@@ -1,4 +1,4 @@
-#include "main/host_shell.h"
+#include "host/host_shell.h"
 
 #include <cerrno>
 #include <cstdio>

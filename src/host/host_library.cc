@@ -1,4 +1,4 @@
-#include "main/host_library.h"
+#include "host/host_library.h"
 
 #include <dlfcn.h>
 #include <string>

@@ -1,6 +1,7 @@
-#include "main/host_files.h"
-#include "main/host_library.h"
-#include "main/host_shell.h"
+#include "host/host_files.h"
+#include "host/host_library.h"
+#include "host/host_shell.h"
+#include "support/temp_path.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace {
 class HostFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zvhostXXXXXX";
-        root = mkdtemp(tmpl);
+        auto tmpl = temp_template("zvhost");
+        root = fs::canonical(mkdtemp(tmpl.data()));
         for (const char* v : {"HOME", "PATH", "SHELL"}) {
             const char* old = std::getenv(v);
             saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
@@ -82,21 +83,41 @@ TEST_F(HostFiles, DefaultInitialisationFile) {
     fs::create_directories(home);
     setenv("HOME", (home + "/").c_str(), 1);
     setenv("PATH", (root / "opt/x/bin").c_str(), 1);
-    // Neither .zvrc nor the executable: the bare name in the working directory.
-    EXPECT_EQ(default_inifile("/opt/x/bin/zv"), "zv.ini");
+    // Neither .zvrc nor the executable on PATH: the bare name in the working
+    // directory.
+    EXPECT_EQ(default_inifile("zv"), "zv.ini");
     std::string exe = touch("opt/x/bin/zv");
-    EXPECT_EQ(default_inifile("/opt/x/bin/zv"), exe + ".ini");
+    EXPECT_EQ(default_inifile("zv"), exe + ".ini");
     fs::create_directory(home + "/.zvrc"); // a directory is not taken
-    EXPECT_EQ(default_inifile("/opt/x/bin/zv"), exe + ".ini");
+    EXPECT_EQ(default_inifile("zv"), exe + ".ini");
     fs::remove(home + "/.zvrc");
     touch("home/u/.zvrc");
-    EXPECT_EQ(default_inifile("/opt/x/bin/zv"), home + "/.zvrc");
+    EXPECT_EQ(default_inifile("zv"), home + "/.zvrc");
     EXPECT_EQ(help_file("zv"), exe + ".hlp");
     unsetenv("HOME");
     touch(".zvrc");
     EXPECT_EQ(default_inifile("zv"), "./.zvrc");
     unsetenv("PATH");
-    EXPECT_EQ(help_file("/anywhere/zv"), "zv.hlp");
+    EXPECT_EQ(help_file("zv"), "zv.hlp");
+}
+
+TEST_F(HostFiles, AnExecutablePathWithASlashIsTheExecutable) {
+    unsetenv("HOME");
+    unsetenv("PATH");
+    std::string exe = touch("lib/zv/zv");
+    fs::create_directories(root / "bin");
+    fs::create_symlink("../lib/zv/zv", root / "bin" / "zv");
+    // Run by a path: no PATH search; a link leads to the real file's folder.
+    EXPECT_EQ(default_inifile((root / "lib/zv/zv").c_str()), exe + ".ini");
+    EXPECT_EQ(help_file((root / "bin/zv").c_str()), exe + ".hlp");
+    fs::current_path(root / "lib");
+    EXPECT_EQ(default_inifile("./zv/zv"), exe + ".ini");
+    // A path that names nothing is still the executable as the shell ran it.
+    EXPECT_EQ(help_file("/no/such/dir/zv"), "/no/such/dir/zv.hlp");
+    // A bare name found along PATH is resolved too.
+    setenv("PATH", (root / "bin").c_str(), 1);
+    fs::current_path(root);
+    EXPECT_EQ(help_file("zv"), exe + ".hlp");
 }
 
 TEST_F(HostFiles, TemporaryFilesAreNew) {

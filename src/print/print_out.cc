@@ -1,4 +1,4 @@
-#include "render/print_out.h"
+#include "print/print_out.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "main/host_files.h"
+#include "host/host_files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,19 +51,31 @@ std::string find_on_path(const char* name, const char* variable) {
     return {};
 }
 
+std::string executable_path(const char* argv0) {
+    // With a slash the shell ran that path itself; only a bare name was
+    // looked up along PATH.
+    std::string found = std::strchr(argv0, '/') ? argv0 : find_on_path(base_name(argv0).c_str(), "PATH");
+    if (found.empty()) return {};
+    // An installed link finds the files beside the real executable.
+    if (char* real = ::realpath(found.c_str(), nullptr)) {
+        found = real;
+        std::free(real);
+    }
+    return found;
+}
+
 std::string default_inifile(const char* argv0) {
     const char* home = std::getenv("HOME");
     std::string base = base_name(argv0);
     std::string candidate = with_slash(home ? home : ".") + "." + base + "rc";
     if (is_readable_file(candidate.c_str())) return candidate;
-    std::string found = find_on_path(base.c_str(), "PATH");
+    std::string found = executable_path(argv0);
     return (found.empty() ? base : found) + ".ini";
 }
 
 std::string help_file(const char* argv0) {
-    std::string base = base_name(argv0);
-    std::string found = find_on_path(base.c_str(), "PATH");
-    return (found.empty() ? base : found) + ".hlp";
+    std::string found = executable_path(argv0);
+    return (found.empty() ? base_name(argv0) : found) + ".hlp";
 }
 
 std::FILE* make_temp_file(std::string& path, const char* mode) {
