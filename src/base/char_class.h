@@ -44,7 +44,7 @@ constexpr int to_lower(int c) {
 }
 // The value of a hexadecimal digit in either case, or -1.
 constexpr int hex_value(int c) {
-    return is_digit(c)              ? c - '0'
+    return is_digit(c)            ? c - '0'
            : c >= 'a' && c <= 'f' ? c - 'a' + 10
            : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                   : -1;

@@ -54,7 +54,8 @@ std::string find_on_path(const char* name, const char* variable) {
 std::string executable_path(const char* argv0) {
     // With a slash the shell ran that path itself; only a bare name was
     // looked up along PATH.
-    std::string found = std::strchr(argv0, '/') ? argv0 : find_on_path(base_name(argv0).c_str(), "PATH");
+    std::string found =
+        std::strchr(argv0, '/') ? argv0 : find_on_path(base_name(argv0).c_str(), "PATH");
     if (found.empty()) return {};
     // An installed link finds the files beside the real executable.
     if (char* real = ::realpath(found.c_str(), nullptr)) {

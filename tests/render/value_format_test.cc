@@ -1,7 +1,7 @@
 #include "render_fixture.h"
 
-#include "sym/sym_table.h"
 #include "support/temp_path.h"
+#include "sym/sym_table.h"
 
 #include <cstdlib>
 #include <ctime>
