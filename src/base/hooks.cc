@@ -1,21 +1,18 @@
 #include "base/hooks.h"
 
-namespace {
-RestoreTerminalHook restore_hook = nullptr;
-InterruptedHook interrupted_hook = nullptr;
-} // namespace
-
-void set_restore_terminal_hook(RestoreTerminalHook hook) {
-    restore_hook = hook;
-}
-void set_interrupted_hook(InterruptedHook hook) {
-    interrupted_hook = hook;
+Hooks& hooks() {
+    static Hooks installed;
+    return installed;
 }
 
 void restore_terminal() {
-    if (restore_hook) restore_hook();
+    if (hooks().restore_terminal) hooks().restore_terminal();
 }
 
 bool interrupted() {
-    return interrupted_hook && interrupted_hook();
+    return hooks().interrupted && hooks().interrupted();
+}
+
+void status_message(const char* text) {
+    if (hooks().show_status) hooks().show_status(text);
 }

@@ -1,27 +1,17 @@
 // The one way stored and typed texts are evaluated: a fresh parser over the
 // text for each evaluation.
 
+#include "base/hooks.h"
 #include "defs/parser.h"
 #include "expr/evaluate.h"
-#include "expr/status_sink.h"
 
 namespace {
-StatusSink status_sink = nullptr;
-
 // A failed evaluation's messages, each followed by two spaces, when asked.
 bool failed(const Parser& p, bool report) {
-    if (report) show_through_status_sink(p.messages().c_str());
+    if (report) status_message(p.messages().c_str());
     return false;
 }
 } // namespace
-
-void set_status_sink(StatusSink sink) {
-    status_sink = sink;
-}
-
-void show_through_status_sink(const char* text) {
-    if (status_sink) status_sink(text);
-}
 
 bool evaluate_text(const char* text, bool report, uint64_t& out, const uint64_t* dot,
                    const Defn* def, uint64_t base) {

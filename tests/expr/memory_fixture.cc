@@ -1,7 +1,7 @@
 #include "memory_fixture.h"
 
 #include "expr/evaluate.h"
-#include "expr/status_sink.h"
+#include "base/hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,7 +43,7 @@ void ExprTest::SetUp() {
     settings().set_address_bits(32);
     settings().segoff_mapping = false;
     address_space().sections.clear();
-    set_status_sink([](const char* text) { shown_status() = text; });
+    hooks().show_status = [](const char* text) { shown_status() = text; };
 }
 
 void ExprTest::TearDown() {
@@ -51,7 +51,7 @@ void ExprTest::TearDown() {
     reset_def_tables();
     settings().set_address_bits(32);
     settings().segoff_mapping = false;
-    set_status_sink(nullptr);
+    hooks() = Hooks{};
 }
 
 BufferSection* ExprTest::add_memory(uint64_t base, const char* hex, bool runs) {
