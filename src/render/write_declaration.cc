@@ -1,6 +1,7 @@
 // A field's declaration written back out as definition-language text.
 
 #include "base/number_text.h"
+#include "base/quote_escape.h"
 #include "defs/model.h"
 #include "render/value_format.h"
 
@@ -18,11 +19,9 @@ void put_hex_short(TextOut& out, uint64_t value) {
 
 // A double-quoted expression text, each '"' inside preceded by a backslash.
 void put_quoted(TextOut& out, const SharedStr& text) {
+    SharedStr escaped = quote_escape(text.c_str());
     out.put('"');
-    for (const char* p = text.c_str(); *p; ++p) {
-        if (*p == '"') out.put('\\');
-        out.put(*p);
-    }
+    out.put(escaped.c_str(), escaped.length());
     out.put('"');
 }
 

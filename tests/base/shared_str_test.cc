@@ -1,3 +1,4 @@
+#include "base/quote_escape.h"
 #include "base/shared_str.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,9 @@ TEST(SharedStr, Pad) {
     std::ostringstream os;
     os << ab;
     EXPECT_EQ(os.str(), "ab");
+}
+TEST(QuoteEscape, OnlyDoubleQuotesGainABackslash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\"b", "a\\\"b"}, {"a\\b", "a\\b"}, {"", ""}, {"\"\"", "\\\"\\\""}, {"plain", "plain"}};
+    for (const auto& [in, out] : cases) EXPECT_STREQ(quote_escape(in).c_str(), out) << in;
 }

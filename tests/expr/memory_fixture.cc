@@ -1,7 +1,7 @@
 #include "memory_fixture.h"
 
-#include "expr/evaluate.h"
 #include "base/hooks.h"
+#include "expr/evaluate.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,5 @@
 #include "mem/numbers.h"
 
-#include "mem/quote_escape.h"
 #include "mem_fixture.h"
 
 namespace {
@@ -172,9 +171,4 @@ TEST_F(Numbers, SameAsByteByByteAcrossBoundaries) {
     }
 }
 
-TEST(QuoteEscape, OnlyDoubleQuotesGainABackslash) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a\"b", "a\\\"b"}, {"a\\b", "a\\b"}, {"", ""}, {"\"\"", "\\\"\\\""}, {"plain", "plain"}};
-    for (const auto& [in, out] : cases) EXPECT_STREQ(quote_escape(in).c_str(), out) << in;
-}
 } // namespace

@@ -1,4 +1,4 @@
-#include "mem/quote_escape.h"
+#include "base/quote_escape.h"
 
 #include <algorithm>
 #include <cstring>
