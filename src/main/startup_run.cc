@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -36,8 +37,13 @@ void add_memory(const StartupState& state) {
 }
 
 void read_initialisation_file(const StartupState& state) {
-    std::ifstream file(state.inifile, std::ios::binary);
-    if (!file) fatal_exit("can't open %s", state.inifile.c_str());
+    // A directory opens as an empty stream: it would read as a file with no
+    // definitions. A pipe, as from process substitution, reads as a file.
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(state.inifile, error))
+        file.open(state.inifile, std::ios::binary);
+    if (!file.is_open()) fatal_exit("can't open %s", state.inifile.c_str());
     std::ostringstream diagnostics;
     bool ok;
     {
