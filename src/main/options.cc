@@ -66,55 +66,35 @@ void load_symbols(const StartupState& state, const char* text) {
         fatal_exit("can't process %s symbol file: %s", state.symbol_format.c_str(), file.c_str());
 }
 
+// The letters of -v and what each sets.
+struct ViewFlag {
+    char letter;
+    void (*apply)(Settings&);
+};
+constexpr ViewFlag view_flag_table[] = {
+    {'A', [](Settings& s) { s.show_addresses = true; }},
+    {'O', [](Settings& s) { s.show_offsets = true; }},
+    {'L', [](Settings& s) { s.show_lengths = true; }},
+    {'I', [](Settings& s) { s.show_indices = false; }},
+    {'a', [](Settings& s) { s.index_base = index_ascii; }},
+    {'e', [](Settings& s) { s.index_base = index_ebcdic; }},
+    {'b', [](Settings& s) { s.index_base = index_binary; }},
+    {'o', [](Settings& s) { s.index_base = index_octal; }},
+    {'d', [](Settings& s) { s.index_base = index_decimal; }},
+    {'h', [](Settings& s) { s.index_base = index_hex; }},
+    {'Y', [](Settings& s) { s.symbolic_addresses = true; }},
+    {'J', [](Settings& s) { s.lj_long_form = true; }},
+    {'+', [](Settings& s) { ++s.start_detail; }},
+    {'-', [](Settings& s) { --s.start_detail; }},
+};
+
 void view_flags(const char* letters) {
-    Settings& s = settings();
     for (const char* p = letters; *p; ++p) {
-        switch (*p) {
-        case 'A':
-            s.show_addresses = true;
-            break;
-        case 'O':
-            s.show_offsets = true;
-            break;
-        case 'L':
-            s.show_lengths = true;
-            break;
-        case 'I':
-            s.show_indices = false;
-            break;
-        case 'a':
-            s.index_base = index_ascii;
-            break;
-        case 'e':
-            s.index_base = index_ebcdic;
-            break;
-        case 'b':
-            s.index_base = index_binary;
-            break;
-        case 'o':
-            s.index_base = index_octal;
-            break;
-        case 'd':
-            s.index_base = index_decimal;
-            break;
-        case 'h':
-            s.index_base = index_hex;
-            break;
-        case 'Y':
-            s.symbolic_addresses = true;
-            break;
-        case 'J':
-            s.lj_long_form = true;
-            break;
-        case '+':
-            ++s.start_detail;
-            break;
-        case '-':
-            --s.start_detail;
-            break;
-        default:
-            show_usage();
-        }
+        const ViewFlag* flag = nullptr;
+        for (const ViewFlag& f : view_flag_table)
+            if (f.letter == *p) flag = &f;
+        if (!flag) show_usage();
+        flag->apply(settings());
     }
 }
 
