@@ -70,7 +70,7 @@ class Panel {
     // to show it.
     Redraw set_current(int index, int rows);
     // After the screen changed size: this panel and every panel below it
-    // bring top down far enough to show their current line.
+    // move top forward just far enough to show their current line.
     void fix_top(int rows);
     Redraw line_up(int rows);
     Redraw line_down(int rows);
