@@ -15,13 +15,22 @@
 inline constexpr std::size_t print_line_max = 500;
 // The "=== title ===" header of a print-out is exactly this long.
 inline constexpr std::size_t print_header_length = 499;
+// Ctrl+PgUp and Ctrl+PgDn move the current line this far.
+inline constexpr int jump_lines = 5;
+
+// What a move of the current line or of the view leaves to redraw.
+enum class Redraw {
+    none,          // nothing moved
+    current_lines, // the old and the new current line, both on screen
+    all_lines,     // the view moved: the whole line area
+};
 
 class Panel {
   public:
     int hscroll = 0;
-    ListOf<Line> lines; // owned, in display order
-    int top = 0;
-    int current = -1; // -1 when there are no lines
+    // Owned, in display order. Filled through add_line only: the panel
+    // keeps the count and the current line beside the list.
+    ListOf<Line> lines;
     int session = 0;
     int level = 0;
     SharedStr title;        // without the class's prefix
@@ -45,7 +54,44 @@ class Panel {
 
     // Appends the line, which the panel now owns, and makes line 0 current.
     void add_line(Line* line);
-    Line* current_line() const { return current < 0 ? nullptr : lines.nth(current); }
+    int line_count() const { return count_; }
+    // The index of the line on the first row of the line area.
+    int top() const { return top_; }
+    // -1 when there are no lines.
+    int current() const { return current_; }
+    Line* current_line() const { return current_line_; }
+
+    // Moving the current line and the view. `rows` is the number of rows
+    // that show lines. Each keeps, when there are lines, 0 <= current <
+    // line_count() and top <= current < top + rows, and does nothing on a
+    // panel without lines.
+
+    // Makes the index (brought into range) current, moving top just enough
+    // to show it.
+    Redraw set_current(int index, int rows);
+    // After the screen changed size: this panel and every panel below it
+    // move top forward just far enough to show their current line.
+    void fix_top(int rows);
+    Redraw line_up(int rows);
+    Redraw line_down(int rows);
+    Redraw page_up(int rows);
+    Redraw page_down(int rows);
+    Redraw go_home();
+    Redraw go_end(int rows);
+    // jump_lines up or down.
+    Redraw jump_up(int rows);
+    Redraw jump_down(int rows);
+    // The view one line up or down; the current line stays on screen.
+    Redraw scroll_up(int rows);
+    Redraw scroll_down(int rows);
+
+    // Calls visit(index, line) for at most `count` lines from index `first`
+    // on, in order, walking the list once; returns how many it visited.
+    template <class Visit> int visit_lines(int first, int count, Visit visit) const;
+    // The lines on the `rows` rows of the line area, from top.
+    template <class Visit> int visit_visible(int rows, Visit visit) const {
+        return visit_lines(top_, rows, visit);
+    }
 
     // A blank line, the header, a blank line, then the lines.
     void print_to(std::ostream& out) const;
@@ -55,11 +101,40 @@ class Panel {
     void print_lines(std::ostream& out, bool flush_each = false) const;
 
   protected:
-    Panel(const Panel& other) = default;
+    Panel(const Panel& other);
     // What make_empty keeps of a panel: nothing of this base.
     struct EmptyCopy {};
     Panel(const Panel&, EmptyCopy) {}
+
+  private:
+    // The line at an index in range, walked to from the nearest of the
+    // first, the current and the last line.
+    Line* line_at(int index) const;
+    // current brought into range, then top moved as little as it must to
+    // show it.
+    void move_to(int current, int top, int rows);
+    Redraw redraw_after(int old_current, int old_top) const;
+
+    int top_ = 0;
+    int current_ = -1;
+    int count_ = 0;
+    Line* current_line_ = nullptr; // not owned: one of `lines`
 };
+
+template <class Visit> int Panel::visit_lines(int first, int count, Visit visit) const {
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (count <= 0 || first >= count_) return 0;
+    int visited = 0;
+    for (Line* line = line_at(first); line && visited < count;
+         line = static_cast<Line*>(line->next)) {
+        visit(first + visited, *line);
+        ++visited;
+    }
+    return visited;
+}
 
 // Appends one printed line (cut, unprintable bytes replaced, newline).
 void print_line_text(std::ostream& out, const SharedStr& text);

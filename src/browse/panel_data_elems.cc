@@ -7,11 +7,12 @@
 #include "browse/line_datum_fl_elem.h"
 #include "browse/line_datum_text.h"
 
-PanelDataElems::PanelDataElems(uint64_t address, const Field* field)
+PanelDataElems::PanelDataElems(uint64_t address, const Field* field, uint16_t detail)
     : Cloneable<PanelDataElems, PanelData>(address) {
     copy_panel_name(name, field->name);
     Field* copy = own(new Field(*field));
     copy->count = 1;
+    copy->detail = detail;
     // The copy belongs to no def, except that an expr text still needs the
     // def of its instance to name the other fields by.
     if (copy->type != ft_expr) copy->parent = nullptr;

@@ -9,7 +9,10 @@ class PanelDataElems final : public Cloneable<PanelDataElems, PanelData> {
   public:
     char name[panel_name_max + 1] = ""; // the array field's name, trimmed
 
-    PanelDataElems(uint64_t address, const Field* field);
+    PanelDataElems(uint64_t address, const Field* field)
+        : PanelDataElems(address, field, field->detail) {}
+    // The elements at `detail` instead of the field's own detail level.
+    PanelDataElems(uint64_t address, const Field* field, uint16_t detail);
     PanelDataElems(const PanelDataElems&) = default;
     Panel* make_empty() const override { return new PanelDataElems(*this, EmptyCopy{}); }
     SharedStr title_prefix() const override;

@@ -5,13 +5,23 @@
 #include "browse/panel_data_members.h"
 #include "defs/model.h"
 
-PanelData* make_start_panel(Defn* def, uint64_t address, Field* field, int start_detail) {
-    if (!field) return new PanelDataMembers(address, def);
+namespace {
+
+uint16_t start_detail_of(const Field& field, int start_detail) {
     // Summed wide, so that a huge start detail saturates instead of wrapping.
-    int64_t detail = int64_t(field->detail) + (start_detail > 0 ? start_detail : 0);
-    field->detail = uint16_t(detail > start_detail_max ? start_detail_max : detail);
+    const int64_t detail = int64_t(field.detail) + (start_detail > 0 ? start_detail : 0);
+    return uint16_t(detail > start_detail_max ? start_detail_max : detail);
+}
+
+} // namespace
+
+PanelData* make_start_panel(Defn* def, uint64_t address, const Field* field, int start_detail) {
+    if (!field) return new PanelDataMembers(address, def);
+    // The raised detail goes to the panel alone: every session may start on
+    // the same field, and the field's own detail must stay as declared.
+    const uint16_t detail = start_detail_of(*field, start_detail);
     if ((field->flags & attr_ptr) && field->count == 1 && field->target_name == def->name) {
-        return new PanelDataLelems(address, field, field->detail);
+        return new PanelDataLelems(address, field, detail);
     }
-    return new PanelDataElems(address + field->offset, field);
+    return new PanelDataElems(address + field->offset, field, detail);
 }

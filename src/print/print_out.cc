@@ -10,18 +10,14 @@
 #include "browse/start_panel.h"
 #include "defs/model.h"
 
-bool print_definition(Defn* def, uint64_t address, Field* field, int start_detail) {
+bool print_definition(Defn* def, uint64_t address, const Field* field, int start_detail) {
     ZV_ASSERT(def != nullptr);
-    // The start detail raises the field for this print only, so that two
-    // sessions of the same field print alike rather than raising it twice.
-    const uint16_t declared_detail = field ? field->detail : 0;
     std::unique_ptr<PanelData> panel(make_start_panel(def, address, field, start_detail));
     // On a terminal every line shows as soon as it is made. Elsewhere a
     // write per line would be most of the print-out's time, and nothing
     // that reads the output can tell: it is flushed once the panel is done.
     panel->print_lines(std::cout, isatty(STDOUT_FILENO) == 1);
     panel.reset();
-    if (field) field->detail = declared_detail;
     std::cout.flush();
     return !std::cout.fail() && !std::ferror(stdout);
 }

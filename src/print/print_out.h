@@ -11,4 +11,5 @@ struct Field;
 // members, or the list or elements of `field` when given), each cut to 500
 // characters with unprintable bytes as ".", flushing after every line.
 // False when standard output has failed.
-[[nodiscard]] bool print_definition(Defn* def, uint64_t address, Field* field, int start_detail);
+[[nodiscard]] bool print_definition(Defn* def, uint64_t address, const Field* field,
+                                    int start_detail);

@@ -288,13 +288,55 @@ TEST_F(BuildersTest, StartPanelByField) {
 }
 
 TEST_F(BuildersTest, StartDetailIsCutAt64) {
-    parse(R"(def d { n8 open "a"; n8 "b"; })");
-    Field* a = field("d", "a");
-    delete make_start_panel(def("d"), 0, a, 100);
-    EXPECT_EQ(a->detail, 64u);
-    Field* b = field("d", "b");
-    delete make_start_panel(def("d"), 0, b, 70000); // no 16-bit wrap
-    EXPECT_EQ(b->detail, 64u);
+    parse(R"(def d { n8 open "a"; n8 "b"; n8 ptr d "next"; })");
+    // The elements panel's copy of the field, or the list's instance field,
+    // carries the raised detail.
+    const struct {
+        const char* field;
+        int start_detail;
+    } cases[] = {{"a", 100}, {"b", 70000} /* no 16-bit wrap */, {"next", 100}};
+    for (const auto& c : cases) {
+        std::unique_ptr<PanelData> p(
+            make_start_panel(def("d"), 0, field("d", c.field), c.start_detail));
+        ASSERT_NE(p->owned_fields, nullptr) << c.field;
+        EXPECT_EQ(p->owned_fields->head()->detail, 64u) << c.field;
+    }
+}
+
+// Every field of every def, as far as a panel could change it.
+std::string model_fields() {
+    std::string out;
+    for (ListOf<Defn>& bucket : def_tables().defs) {
+        for (Defn* d : bucket) {
+            for (Field* f : d->fields) {
+                out += std::string(d->name.c_str()) + "." + f->name.c_str() + " " +
+                       std::to_string(f->detail) + " " + std::to_string(f->flags) + " " +
+                       std::to_string(f->count) + " " + std::to_string(f->width) + "\n";
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(BuildersTest, StartPanelsLeaveTheModelAsDeclared) {
+    // Every session may start on the same field: the tenth panel must show
+    // what the first does, and the def's own lines stay at their detail.
+    parse(R"(def in { n8 dec "x"; } def rec { n8 dec "a"; in "i"; })"
+          "\n"
+          R"(def node { n8 dec "v"; n8 hex ptr node "next"; 2 rec open "r"; })");
+    place(0x10, {1, 0x13, 2, 3, 4, 5, 0});
+    const std::string declared = model_fields();
+    for (const char* name : {"next", "r"}) {
+        std::unique_ptr<PanelData> first(
+            make_start_panel(def("node"), 0x10, field("node", name), 2));
+        std::vector<std::unique_ptr<PanelData>> sessions;
+        for (int i = 0; i < 9; ++i) {
+            sessions.emplace_back(make_start_panel(def("node"), 0x10, field("node", name), 2));
+        }
+        for (auto& p : sessions) EXPECT_EQ(texts(*p), texts(*first)) << name;
+        EXPECT_EQ(model_fields(), declared) << name;
+    }
+    EXPECT_EQ(texts(PanelDataMembers(0x10, def("node")))[2], "r    : [rec,rec]");
 }
 
 } // namespace

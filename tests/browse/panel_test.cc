@@ -17,11 +17,11 @@ class PanelTest : public BrowseTest {};
 
 TEST_F(PanelTest, AddLineOwnsAndMakesTheFirstLineCurrent) {
     Panel p("t");
-    EXPECT_EQ(p.current, -1);
+    EXPECT_EQ(p.current(), -1);
     EXPECT_EQ(p.current_line(), nullptr);
     p.add_line(new LineText("a"));
     p.add_line(new LineText("b", 1));
-    EXPECT_EQ(p.current, 0);
+    EXPECT_EQ(p.current(), 0);
     EXPECT_EQ(texts(p), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(p.lines.nth(1)->tagged, 1);
 }
@@ -100,7 +100,7 @@ TEST_F(PanelTest, DataPanelCopiesShareTheirFieldsAndKeepClassAndAddress) {
     EXPECT_EQ(e->address, 0x100u);
     EXPECT_STREQ(e->name, "a");
     EXPECT_TRUE(e->lines.is_empty());
-    EXPECT_EQ(e->current, -1);
+    EXPECT_EQ(e->current(), -1);
     EXPECT_TRUE(e->title.empty());
     EXPECT_EQ(e->title_prefix(), "elements of a at 0x00000100");
     EXPECT_EQ(texts(*copy),
