@@ -417,110 +417,103 @@ void Lexer::scan_punctuation(Sym& out, int c) {
     r.advance_to(p + (three == k_none ? 1 : 2));
 }
 
-// One character of a literal into c (-2 for a line continuation). False at
-// the closing quote (c = -1) or after an error (c = -3, kind 2 set).
-bool Lexer::literal_char(Sym& out, int quote, int& c) {
-    c = reader_->next_char();
-    if (c == -1) {
-        report("EOF in character/string literal");
-        out.kind = k_bad;
-        c = -3;
-        return false;
+namespace {
+
+// What one step of a literal read: a character, a line continuation, the
+// closing quote, or the error that ends the literal.
+struct LiteralChar {
+    enum What : uint8_t { character, continuation, closing_quote, error };
+    What what;
+    char value = 0;                // of a character
+    const char* message = nullptr; // of an error
+};
+
+constexpr LiteralChar literal_of(int c) {
+    return {LiteralChar::character, static_cast<char>(c)};
+}
+constexpr LiteralChar literal_error(const char* message) {
+    return {LiteralChar::error, 0, message};
+}
+
+constexpr char nul_not_allowed[] = "\\000 not allowed";
+
+// An escape of exactly `count` digits of `radix`.
+struct DigitEscape {
+    int radix;
+    int count;
+    const char* short_of[3]; // by the number of digits read
+    const char* zero;
+};
+constexpr DigitEscape octal_escape = {
+    8,
+    3,
+    {nullptr, "Only got 1 of 3 required octal digits", "Only got 2 of 3 required octal digits"},
+    nul_not_allowed};
+constexpr DigitEscape hex_escape = {
+    16,
+    2,
+    {"Only got 0 of 2 required hex digits", "Only got 1 of 2 required hex digits"},
+    "\\x00 not allowed"};
+
+// The digits of `e` after the `read` of them whose value is `value`.
+LiteralChar digit_escape(SourceReader& r, const DigitEscape& e, int value, int read) {
+    for (; read < e.count; ++read) {
+        int d = digit_value(r.next_char(), e.radix);
+        if (d < 0) return literal_error(e.short_of[read]);
+        value = value * e.radix + d;
     }
-    if (c == quote) {
-        c = -1;
-        return false;
-    }
-    if (c == 0) {
-        // A NUL byte in the source would end the text early.
-        report("\\000 not allowed");
-        out.kind = k_bad;
-        c = -3;
-        return false;
-    }
-    if (c != '\\') return true;
-    c = reader_->next_char();
+    return value == 0 ? literal_error(e.zero) : literal_of(value);
+}
+
+/* escape -> BACKSLASH ( [0-3] octal octal | "x" hex hex | line end | character ) */
+LiteralChar escape_char(SourceReader& r) {
+    int c = r.next_char();
     switch (c) {
     case -1:
-        report("EOF in escaped character");
-        out.kind = k_bad;
-        c = -3;
-        return false;
+        return literal_error("EOF in escaped character");
     case '0':
     case '1':
     case '2':
-    case '3': {
-        int v = c - '0';
-        for (int got = 1; got < 3; ++got) {
-            int d = digit_value(reader_->next_char(), 8);
-            if (d < 0) {
-                report(got == 1 ? "Only got 1 of 3 required octal digits"
-                                : "Only got 2 of 3 required octal digits");
-                out.kind = k_bad;
-                c = -3;
-                return false;
-            }
-            v = v * 8 + d;
-        }
-        if (v == 0) {
-            report("\\000 not allowed");
-            out.kind = k_bad;
-            c = -3;
-            return false;
-        }
-        c = v;
-        return true;
-    }
-    case 'x': {
-        int v = 0;
-        for (int got = 0; got < 2; ++got) {
-            int d = hex_value(reader_->next_char());
-            if (d < 0) {
-                report(got == 0 ? "Only got 0 of 2 required hex digits"
-                                : "Only got 1 of 2 required hex digits");
-                out.kind = k_bad;
-                c = -3;
-                return false;
-            }
-            v = v * 16 + d;
-        }
-        if (v == 0) {
-            report("\\x00 not allowed");
-            out.kind = k_bad;
-            c = -3;
-            return false;
-        }
-        c = v;
-        return true;
-    }
+    case '3':
+        return digit_escape(r, octal_escape, c - '0', 1);
+    case 'x':
+        return digit_escape(r, hex_escape, 0, 0);
     case 'b':
-        c = 8;
-        return true;
+        return literal_of(8);
     case 'f':
-        c = 12;
-        return true;
+        return literal_of(12);
     case 'n':
-        c = 10;
-        return true;
+        return literal_of(10);
     case 'r':
-        c = 13;
-        return true;
+        return literal_of(13);
     case 't':
-        c = 9;
-        return true;
+        return literal_of(9);
     case '\n': {
         // A continued line: the line end and the next line's indent vanish.
         int d;
-        do d = reader_->next_char();
+        do d = r.next_char();
         while (d == ' ' || d == '\t');
-        if (d != -1) reader_->unread_char();
-        c = -2;
-        return true;
+        if (d != -1) r.unread_char();
+        return {LiteralChar::continuation};
     }
     default:
-        return true;
+        return literal_of(c);
     }
 }
+
+// One character of a literal opened by `quote`, an escape decoded.
+/* literal_char -> character | escape */
+LiteralChar literal_char(SourceReader& r, int quote) {
+    int c = r.next_char();
+    if (c == -1) return literal_error("EOF in character/string literal");
+    if (c == quote) return {LiteralChar::closing_quote};
+    // A NUL byte in the source would end the text early.
+    if (c == 0) return literal_error(nul_not_allowed);
+    if (c == '\\') return escape_char(r);
+    return literal_of(c);
+}
+
+} // namespace
 
 void Lexer::scan_literal(Sym& out, int quote) {
     SourceReader& r = *reader_;
@@ -537,18 +530,17 @@ void Lexer::scan_literal(Sym& out, int quote) {
             ++p;
         }
         r.advance_to(p);
-        int c;
-        if (!literal_char(out, quote, c)) {
-            if (c != -1) return; // an error, reported
-            break;               // the closing quote
-        }
-        if (c == -2) continue; // line continuation
-        if (n == sym_text_max) {
-            report("Character/string literal is too long");
+        LiteralChar got = literal_char(r, quote);
+        if (got.what == LiteralChar::closing_quote) break;
+        if (got.what == LiteralChar::continuation) continue;
+        if (got.what == LiteralChar::character && n == sym_text_max)
+            got = literal_error("Character/string literal is too long");
+        if (got.what == LiteralChar::error) {
+            report(got.message);
             out.kind = k_bad;
             return;
         }
-        out.text[n++] = static_cast<char>(c);
+        out.text[n++] = got.value;
     }
     out.text[n] = '\0';
     out.kind = quote == '"' ? k_string : k_char;

@@ -63,9 +63,6 @@ class Lexer {
     void scan_literal(Sym& out, int quote);
     void scan_hex_string(Sym& out);
     void scan_punctuation(Sym& out, int c);
-    // One literal character into *c; false with kind 2 in out (or at the
-    // closing quote, with *c = -1).
-    [[nodiscard]] bool literal_char(Sym& out, int quote, int& c);
     bool skip_block_comment();
 
     Diagnostics& messages_;

@@ -35,6 +35,7 @@ inline constexpr int text_nesting_max = 200;
 inline constexpr int macro_body_max = 10000;
 inline constexpr uint64_t macro_expansion_symbols_max = 10000000;
 
+struct AttributeKeyword;
 struct FieldDecl;
 
 class Parser {
@@ -137,7 +138,8 @@ class Parser {
     [[nodiscard]] bool defm_statement();
     [[nodiscard]] bool include_statement();
     [[nodiscard]] bool parse_maplet(Map* m, uint64_t& counter);
-    [[nodiscard]] bool parse_attribute(FieldDecl& f);
+    [[nodiscard]] bool accept_attribute_statement();
+    [[nodiscard]] bool parse_attribute(const AttributeKeyword& a, FieldDecl& f);
     [[nodiscard]] bool evaluate_plain(uint64_t& out);
     [[nodiscard]] bool evaluate_with_dot(uint64_t& out, uint64_t dot_value);
     [[nodiscard]] bool append_value_digits(std::string& out);
@@ -145,7 +147,10 @@ class Parser {
     void settle();
     void end_of_expansion();
     void expand_macro(Macro* m);
-    void fail_expansion(Macro* m);
+    [[nodiscard]] bool read_macro_arguments(Macro* m);
+    [[nodiscard]] bool read_macro_argument(Parameter* p);
+    [[nodiscard]] bool charge_expansion(const Macro* m);
+    void substitute(Macro* m);
     void report(const char* prefix, std::string_view text);
 
     Diagnostics diagnostics_;
@@ -157,10 +162,3 @@ class Parser {
     uint64_t expanded_symbols_ = 0;
     bool budget_reported_ = false;
 };
-
-// Applies an attribute-statement keyword to an attribute word; false when
-// `k` is no such keyword.
-[[nodiscard]] bool apply_attribute_keyword(uint32_t k, uint32_t& flags);
-bool is_attribute_keyword(uint32_t k);
-// Any keyword that may follow the type of a field declaration.
-bool is_field_attribute(uint32_t k);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/depth_guard.h"
 #include "defs/messages.h"
 #include "defs/parser.h"
 #include "expr/evaluate.h"
@@ -35,15 +36,15 @@ bool Parser::evaluate_with_dot(uint64_t& out, uint64_t dot_value) {
 /* digits -> "(" expression ")", the value in unsigned decimal */
 bool Parser::append_value_digits(std::string& out) {
     if (!expect(k_lparen)) return false;
-    if (text_depth_ >= text_nesting_max) {
-        report_error(msg_nesting_too_deep);
-        return false;
-    }
-    ++text_depth_;
     uint64_t v = 0;
-    bool ok = evaluate_plain(v);
-    --text_depth_;
-    if (!ok) return false;
+    {
+        DepthGuard depth(text_depth_, text_nesting_max);
+        if (!depth) {
+            report_error(msg_nesting_too_deep);
+            return false;
+        }
+        if (!evaluate_plain(v)) return false;
+    }
     char digits[24];
     std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(v));
     out.append(digits);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/depth_guard.h"
+#include "defs/attribute_keywords.h"
 #include "defs/messages.h"
 #include "defs/parser.h"
 
@@ -52,14 +54,14 @@ bool Parser::parse_body(Defn* d, uint64_t& offset) {
         return false;
     }
     if (!expect(k_lbrace)) return false;
-    if (body_depth_ >= body_nesting_max) {
+    DepthGuard depth(body_depth_, body_nesting_max);
+    if (!depth) {
         report_error("struct or union bodies nested too deeply");
         return false;
     }
     uint32_t saved_flags = default_flags();
     offset = align_up(offset, alignments[align_open]);
     uint64_t start = offset, end = start;
-    ++body_depth_;
     bool ok = true;
     while (ok && !at(k_rbrace)) {
         uint64_t m = is_union ? start : offset;
@@ -67,7 +69,6 @@ bool Parser::parse_body(Defn* d, uint64_t& offset) {
         end = std::max(end, m);
         if (!is_union) offset = m;
     }
-    --body_depth_;
     default_flags() = saved_flags;
     if (!ok) return false;
     end = align_up(end, alignments[align_close]);
@@ -101,19 +102,21 @@ bool Parser::parse_member(Defn* d, uint64_t& offset) {
         advance();
         return true;
     default:
-        if (apply_attribute_keyword(kind(), default_flags())) {
-            advance();
-            return true;
-        }
-        return parse_field(d, offset);
+        return accept_attribute_statement() || parse_field(d, offset);
     }
 }
 
-// One attribute of a field declaration; false after reporting why.
-bool Parser::parse_attribute(FieldDecl& f) {
-    switch (kind()) {
-    case k_map: {
-        advance();
+/* attribute -> WORD | MAP id | PTR id | ADD expression | MULT expression
+              | ALIGN expression | OPEN | VALID text | WIDTH expression | bitrange */
+bool Parser::parse_attribute(const AttributeKeyword& a, FieldDecl& f) {
+    if (a.operand == AttributeOperand::bit_range) return parse_bit_range(f.bits);
+    advance();
+    switch (a.operand) {
+    case AttributeOperand::statement:
+    case AttributeOperand::none:
+    case AttributeOperand::bit_range:
+        break;
+    case AttributeOperand::map_name: {
         std::string name;
         if (!parse_id(name)) return false;
         f.map = find_map(name);
@@ -121,102 +124,61 @@ bool Parser::parse_attribute(FieldDecl& f) {
             report_error(name + msg_not_a_map);
             return false;
         }
-        f.flags = with_display_mode(f.flags, attr_map);
-        return true;
+        break;
     }
-    case k_ptr: {
-        advance();
+    case AttributeOperand::ptr_target: {
         std::string name;
         if (!parse_id(name)) return false;
-        f.flags |= attr_ptr;
         f.target_name = SharedStr(name.data(), name.size());
-        return true;
+        break;
     }
-    case k_add:
-    case k_mult: {
-        bool is_add = at(k_add);
-        advance();
+    case AttributeOperand::add_value:
+    case AttributeOperand::mult_value: {
         uint64_t v = 0;
         if (!evaluate_with_dot(v, f.offset)) return false;
-        if (is_add)
+        if (a.operand == AttributeOperand::add_value)
             f.add += v;
         else
             f.mult *= v;
-        return true;
+        break;
     }
-    case k_align: {
-        advance();
+    case AttributeOperand::alignment: {
         if (!is_number_type(f.type) || !(f.flags & attr_ptr)) {
             report_error("only numeric pointer fields have alignments");
             return false;
         }
         uint64_t v = 0;
         if (!evaluate_plain(v)) return false;
-        uint32_t a = uint32_t(v);
         uint32_t code = 0;
-        while (code < 7 && (uint32_t{1} << code) != a) ++code;
+        while (code < 7 && (uint32_t{1} << code) != uint32_t(v)) ++code;
         if (code == 7) {
             report_error("only alignments of 1, 2, 4, 8, 16, 32 or 64 supported");
             return false;
         }
         f.flags = with_align_code(f.flags, code);
-        return true;
+        break;
     }
-    case k_open:
-        advance();
+    case AttributeOperand::detail:
         if (f.detail < field_detail_max) ++f.detail;
-        return true;
-    case k_suppress:
-        advance();
-        f.flags |= attr_suppress;
-        return true;
-    case k_tag:
-        advance();
-        f.flags |= attr_tag;
-        return true;
-    case k_valid: {
-        advance();
+        break;
+    case AttributeOperand::valid_text: {
         std::string text;
         if (!parse_text(text)) return false;
-        f.flags |= attr_valid;
         if (f.valid_text.empty())
             f.valid_text = SharedStr(text.data(), text.size());
         else
             f.valid_text = SharedStr("( ") + f.valid_text + " ) && ( " + text.c_str() + " )";
-        return true;
+        break;
     }
-    case k_width: {
-        advance();
+    case AttributeOperand::width_value: {
         uint64_t v = 0;
         if (!evaluate_plain(v)) return false;
         f.width = uint16_t(std::min<uint64_t>(v, field_width_max));
-        return true;
+        break;
     }
-    case k_bits:
-        return parse_bit_range(f.bits);
-    default:
-        report_expected("attribute");
-        return false;
     }
-}
-
-bool is_field_attribute(uint32_t k) {
-    switch (k) {
-    case k_map:
-    case k_ptr:
-    case k_add:
-    case k_mult:
-    case k_align:
-    case k_open:
-    case k_suppress:
-    case k_tag:
-    case k_valid:
-    case k_width:
-    case k_bits:
-        return true;
-    default:
-        return is_attribute_keyword(k);
-    }
+    f.flags = a.applied_to(f.flags);
+    return true;
 }
 
 /* field -> [ count ] type { attribute } [ AT ] text */
@@ -276,12 +238,8 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
     // Buffers and nested defs never use their range; it is whole 63:0.
     f.bits = whole_bits(bit_count / 8);
     f.flags = default_flags();
-    while (is_field_attribute(kind())) {
-        if (apply_attribute_keyword(kind(), f.flags))
-            advance();
-        else if (!parse_attribute(f))
-            return false;
-    }
+    while (const AttributeKeyword* a = find_field_attribute(kind()))
+        if (!parse_attribute(*a, f)) return false;
 
     if ((f.flags & attr_lj) && (f.flags & attr_glue)) {
         f.flags &= ~attr_glue;

@@ -1,6 +1,7 @@
 // Macro calls: arguments collected, the body pushed back with the arguments
 // in place of the parameters, followed by an end-of-expansion marker.
 
+#include "base/depth_guard.h"
 #include "defs/parser.h"
 
 namespace {
@@ -20,107 +21,116 @@ void Parser::end_of_expansion() {
 
 // A call that cannot be expanded leaves "bad macro expansion" current; the
 // macro is left ready for the next call.
-void Parser::fail_expansion(Macro* m) {
-    m->expanding = 0;
-    clear_arguments(m);
-    sym_ = Sym(k_bad_macro);
-}
-
-/* call -> name [ "(" arg { "," arg } ")" ] */
+/* call -> name args */
 void Parser::expand_macro(Macro* m) {
-    if (macro_depth_ >= macro_nesting_max) {
+    DepthGuard depth(macro_depth_, macro_nesting_max);
+    if (!depth)
         report_error("macro expansion of " + std::string(m->name.c_str()) + " nested too deeply");
+    if (!depth || !read_macro_arguments(m) || !charge_expansion(m)) {
+        m->expanding = 0;
+        clear_arguments(m);
         sym_ = Sym(k_bad_macro);
         return;
     }
-    ++macro_depth_;
+    substitute(m);
+    // The expansion's first symbol is current; settle() reads on from it.
+}
+
+/* args -> [ "(" arg { "," arg } ")" ], one arg for each parameter */
+bool Parser::read_macro_arguments(Macro* m) {
     m->expanding = 1;
     advance();
     Parameter* p = m->params.head();
     if (at(k_lparen)) {
-        for (;;) {
+        do {
             advance();
             if (!p) {
                 report_error(std::string(m->name.c_str()) + " has too many macro arguments");
-                fail_expansion(m);
-                --macro_depth_;
-                return;
+                return false;
             }
-            int parens = 0, brackets = 0, searches = 0;
-            while (!at(k_eof) && !((at(k_comma) || at(k_rparen)) && parens == 0 && brackets == 0 &&
-                                   searches == 0)) {
-                switch (kind()) {
-                case k_lparen:
-                    ++parens;
-                    break;
-                case k_rparen:
-                    --parens;
-                    break;
-                case k_lbracket:
-                    ++brackets;
-                    break;
-                case k_rbracket:
-                    --brackets;
-                    break;
-                case k_lsearch:
-                    ++searches;
-                    break;
-                case k_rsearch:
-                    --searches;
-                    break;
-                case k_bad_macro:
-                    // A call in the argument failed (reported): the body may
-                    // drop the argument, so this call fails too.
-                    fail_expansion(m);
-                    --macro_depth_;
-                    return;
-                default:
-                    break;
-                }
-                p->tokens.append(new Sym(sym_));
-                advance();
-            }
+            if (!read_macro_argument(p)) return false;
             p = static_cast<Parameter*>(p->next);
-            if (at(k_comma)) continue;
-            if (!expect(k_rparen)) {
-                fail_expansion(m);
-                --macro_depth_;
-                return;
-            }
-            break;
-        }
+        } while (at(k_comma));
+        if (!expect(k_rparen)) return false;
     }
     if (p) {
         report_error(std::string(m->name.c_str()) + " has too few macro arguments");
-        fail_expansion(m);
-        --macro_depth_;
-        return;
+        return false;
     }
-    // The argument of each body symbol that names a parameter, or none.
-    auto argument_of = [m](const Sym& s) -> Parameter* {
-        if (s.kind != k_ident) return nullptr;
-        for (Parameter* q : m->params)
-            if (q->name == s.text) return q;
-        return nullptr;
-    };
+    return true;
+}
+
+/* arg -> { symbol }, up to a "," or ")" outside (), [] and [[ ]] */
+bool Parser::read_macro_argument(Parameter* p) {
+    int parens = 0, brackets = 0, searches = 0;
+    while (!at(k_eof) &&
+           !((at(k_comma) || at(k_rparen)) && parens == 0 && brackets == 0 && searches == 0)) {
+        switch (kind()) {
+        case k_lparen:
+            ++parens;
+            break;
+        case k_rparen:
+            --parens;
+            break;
+        case k_lbracket:
+            ++brackets;
+            break;
+        case k_rbracket:
+            --brackets;
+            break;
+        case k_lsearch:
+            ++searches;
+            break;
+        case k_rsearch:
+            --searches;
+            break;
+        case k_bad_macro:
+            // A call in the argument failed (reported): the body may drop
+            // the argument, so this call fails too.
+            return false;
+        default:
+            break;
+        }
+        p->tokens.append(new Sym(sym_));
+        advance();
+    }
+    return true;
+}
+
+namespace {
+
+// The argument of a body symbol that names a parameter, or none.
+Parameter* argument_of(const Macro* m, const Sym& s) {
+    if (s.kind != k_ident) return nullptr;
+    for (Parameter* q : m->params)
+        if (q->name == s.text) return q;
+    return nullptr;
+}
+
+} // namespace
+
+// The symbols of the expansion against the budget of the parse.
+bool Parser::charge_expansion(const Macro* m) {
     uint64_t size = 0;
     for (const Sym* s : m->body) {
-        Parameter* arg = argument_of(*s);
+        Parameter* arg = argument_of(m, *s);
         size += arg ? uint64_t(arg->tokens.count()) : 1;
     }
     expanded_symbols_ += size;
-    if (expanded_symbols_ > macro_symbol_budget) {
-        // Once: every expansion in progress fails from here on.
-        if (!budget_reported_) report_error("too many symbols from macro expansions");
-        budget_reported_ = true;
-        fail_expansion(m);
-        --macro_depth_;
-        return;
-    }
+    if (expanded_symbols_ <= macro_symbol_budget) return true;
+    // Once: every expansion in progress fails from here on.
+    if (!budget_reported_) report_error("too many symbols from macro expansions");
+    budget_reported_ = true;
+    return false;
+}
+
+// The body, the arguments in place of the parameters, then the end marker,
+// go before the symbol after the call.
+void Parser::substitute(Macro* m) {
     push_back(Sym(k_macro_end, m->name.c_str()));
     for (ListElement* e = m->body.last; e; e = e->prev) {
         const Sym& s = *static_cast<Sym*>(e);
-        Parameter* arg = argument_of(s);
+        Parameter* arg = argument_of(m, s);
         if (!arg) {
             push_back(s);
             continue;
@@ -128,6 +138,4 @@ void Parser::expand_macro(Macro* m) {
         for (ListElement* t = arg->tokens.last; t; t = t->prev) push_back(*static_cast<Sym*>(t));
     }
     clear_arguments(m);
-    --macro_depth_;
-    // The expansion's first symbol is current; settle() reads on from it.
 }

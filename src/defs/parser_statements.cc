@@ -40,11 +40,8 @@ bool Parser::parse_statements() {
             ok = defm_statement();
             break;
         default:
-            ok = apply_attribute_keyword(kind(), default_flags());
-            if (ok)
-                advance();
-            else
-                report_expected("map, def, include, set, unset, align, attribute or defm");
+            ok = accept_attribute_statement();
+            if (!ok) report_expected("map, def, include, set, unset, align, attribute or defm");
             break;
         }
         if (!ok) return false;

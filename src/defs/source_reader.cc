@@ -1,25 +1,22 @@
 #include "defs/source_reader.h"
 
-#include "defs/messages.h"
-
 #include <cstdio>
 #include <cstring>
 #include <istream>
 
+#include "base/char_class.h"
+#include "base/words.h"
 #include "defs/diagnostics.h"
 #include "defs/directives.h"
+#include "defs/messages.h"
 
 namespace {
 
-constexpr bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The next white-space-delimited word at p; p moves past it.
 std::string_view next_word(const char*& p) {
-    while (is_blank(*p)) ++p;
+    p = skip_space(p);
     const char* start = p;
-    while (*p && !is_blank(*p)) ++p;
+    while (*p && !is_space_char(*p)) ++p;
     return std::string_view(start, std::size_t(p - start));
 }
 
@@ -82,7 +79,7 @@ bool SourceReader::next_active_line() {
     for (;;) {
         if (!read_line()) return false;
         const char* p = line_;
-        while (is_blank(*p) && *p != '\n') ++p;
+        while (is_space_char(*p) && *p != '\n') ++p;
         if (*p != '$') {
             if (directives_->active()) return true;
             continue;
@@ -123,7 +120,7 @@ void SourceReader::directive(const char* p) {
         if (!directives_->pop()) report_line("$endif unexpected");
     } else if (word == "error") {
         if (!active) return;
-        while (is_blank(*p) && *p != '\n') ++p;
+        while (is_space_char(*p) && *p != '\n') ++p;
         std::string_view rest(p);
         if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
         report_line(rest);

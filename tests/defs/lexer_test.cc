@@ -108,6 +108,13 @@ TEST(Lexer, StringAndCharacterLiterals) {
         {"\"\\12\" a", "bad lexical element id:a", "Only got 2 of 3 required octal digits  "},
         {"\"\\000 a", "bad lexical element id:a", "\\000 not allowed  "},
         {"\"\\377\"", "\"\xff\""},
+        // At the longest text: a line continuation adds nothing, an escaped
+        // character is one too many, and a bad escape reports itself.
+        {"\"" + std::string(250, 'x') + "\\\n  \"", "\"" + std::string(250, 'x') + "\""},
+        {"\"" + std::string(250, 'x') + "\\t a", "bad lexical element id:a",
+         "Character/string literal is too long  "},
+        {"\"" + std::string(250, 'x') + "\\x4g a", "bad lexical element id:a",
+         "Only got 1 of 2 required hex digits  "},
         // A NUL byte of the source is refused like the escape.
         {std::string("\"a\0b", 4), "bad lexical element id:b", "\\000 not allowed  "},
     };

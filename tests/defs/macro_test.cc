@@ -152,3 +152,58 @@ TEST_F(Macros, ExponentialGrowthIsBounded) {
     EXPECT_EQ(p.kind(), k_bad_macro);
     EXPECT_EQ(p.messages(), "Error: too many symbols from macro expansions  ");
 }
+
+// Every way a call can fail leaves each macro enabled with empty arguments
+// and the nesting back where it was: a chain of calls as deep as allowed
+// still expands in the same text.
+TEST_F(Macros, FailedCallsLeaveNoTrace) {
+    std::string defs = "defm one 1 endm\ndefm twice(a) a a endm\ndefm drop(a) 5 endm\n";
+    std::string chain;
+    for (int i = 1; i <= macro_nesting_max + 1; ++i) {
+        defs += "defm c" + std::to_string(i) + " 1 endm\n";
+        chain += (i % 30 ? " c" : "\nc") + std::to_string(i);
+    }
+    ASSERT_TRUE(parse_init(defs).ok);
+    std::string allowed = chain.substr(0, chain.rfind(' ')) + "\n"; // c1 ... c200
+    std::string expanded;
+    for (int i = 0; i < macro_nesting_max; ++i) expanded += " int:1";
+    auto released = [] {
+        for (const char* name : {"one", "twice", "drop", "c1", "c200"}) {
+            Macro* m = find_macro(name);
+            if (m->expanding) return false;
+            for (Parameter* p : m->params)
+                if (!p->tokens.is_empty()) return false;
+        }
+        return true;
+    };
+    struct {
+        std::string failing;
+        const char* message;
+    } cases[] = {
+        {"one(2)", "Error: one has too many macro arguments  "},
+        {"twice ;", "Error: twice has too few macro arguments  "},
+        {"twice(1, 2)", "Error: twice has too many macro arguments  "},
+        {"drop(one(1))", "Error: one has too many macro arguments  "},
+        {chain, "Error: macro expansion of c201 nested too deeply  "},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.failing + " ;" + allowed + " end"; // not copied by the parser
+        Parser p{std::string_view(text)};
+        std::string symbols;
+        for (p.advance(); !p.at(k_eof); p.advance()) symbols += " " + describe(p.sym());
+        EXPECT_TRUE(released()) << c.failing;
+        EXPECT_EQ(p.messages(), c.message) << c.failing;
+        std::string tail = " ;" + expanded + " id:end";
+        ASSERT_GE(symbols.size(), tail.size()) << c.failing;
+        EXPECT_EQ(symbols.substr(symbols.size() - tail.size()), tail) << c.failing;
+    }
+    // A missing ")" is met only at the end of the text.
+    EXPECT_EQ(expand("twice(one"), "bad macro expansion");
+    EXPECT_TRUE(released());
+    Parser budget{std::string_view("twice(one one) twice(1)")};
+    budget.macro_symbol_budget = 3;
+    budget.advance();
+    EXPECT_EQ(budget.kind(), k_bad_macro);
+    EXPECT_TRUE(released());
+    EXPECT_EQ(expand("twice(one)"), "int:1 int:1");
+}

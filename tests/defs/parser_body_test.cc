@@ -211,3 +211,30 @@ TEST_F(Bodies, DeepNestingFailsCleanly) {
     for (int i = 0; i < 200; ++i) ok_depth += "}";
     EXPECT_TRUE(parse_init(ok_depth).ok);
 }
+
+// The keywords of attribute statements act alike at the top level, as body
+// members and after a field's type; the other attributes belong to a field.
+TEST_F(Bodies, AttributeKeywordsAgreeEverywhere) {
+    const std::string before = "signed be rel mul null seg code zterm ";
+    for (const char* word :
+         {"asc",    "ebc",    "bin",      "oct",    "dec",    "hex",   "time",
+          "sym",    "signed", "unsigned", "be",     "le",     "rel",   "abs",
+          "mul",    "nomul",  "null",     "nonull", "seg",    "noseg", "code",
+          "nocode", "lj",     "nolj",     "glue",   "noglue", "zterm", "nozterm"}) {
+        ASSERT_TRUE(parse_init(before + word).ok) << word;
+        uint32_t expected = default_flags();
+        ASSERT_TRUE(parse_init("def d { " + before + word + " n8 \"x\" }").ok) << word;
+        EXPECT_EQ(field("d", "x")->flags, expected) << word;
+        ASSERT_TRUE(parse_init("def d { n8 " + before + word + " \"x\" }").ok) << word;
+        EXPECT_EQ(field("d", "x")->flags, expected) << word;
+    }
+    for (const char* word :
+         {"ptr", "add", "mult", "open", "suppress", "tag", "valid", "width", "bits"}) {
+        std::string found = std::string("found ") + word + "\n";
+        for (std::string text : {std::string(word), "def d { " + std::string(word) + " }"}) {
+            ParseResult r = parse_init(text);
+            EXPECT_FALSE(r.ok) << text;
+            EXPECT_NE(r.messages.find(found), std::string::npos) << text << "\n" << r.messages;
+        }
+    }
+}
