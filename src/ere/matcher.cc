@@ -1,6 +1,6 @@
 #include "ere/matcher.h"
 
-#include "ere/char_class.h"
+#include "base/char_class.h"
 #include "ere/codes.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@ enum : unsigned char { kWordBit = 1, kDigitBit = 2, kSpaceBit = 4 };
 
 constexpr std::array<unsigned char, 256> kClassOf = [] {
     std::array<unsigned char, 256> table{};
-    for (unsigned c = 0; c < 256; ++c)
-        table[c] =
-            static_cast<unsigned char>((is_word(c) ? kWordBit : 0) | (is_digit(c) ? kDigitBit : 0) |
-                                       (is_space(c) ? kSpaceBit : 0));
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>((is_word_char(c) ? kWordBit : 0) |
+                                              (is_digit(c) ? kDigitBit : 0) |
+                                              (is_space_char(c) ? kSpaceBit : 0));
     return table;
 }();
 
