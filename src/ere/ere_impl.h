@@ -42,6 +42,7 @@ struct Scratch {
     std::vector<PathFrame> path_stack;
     std::vector<Level> levels;
     std::vector<std::size_t> guard; // per transition: the position it is followed at
+    std::vector<std::size_t> open_starts;
 };
 
 // Which bytes can begin a match, to skip start positions quickly.

@@ -244,16 +244,19 @@ bool MemoSearch::run(int flags, std::size_t first, std::size_t last, const Start
 // do not depend on the path when there are no back-references.
 class PathSearch {
   public:
-    // `budget` counts the steps left to the whole search; at 0 it gives up.
+    // `steps` counts the steps this exploration may still take; at 0 it ends
+    // with the best match met so far.
     PathSearch(const Ere& e, const unsigned char* t, std::size_t len, int flags,
-               std::uint64_t& budget)
+               std::uint64_t& steps)
         : a_(e.automaton), s_(e.scratch), t_(t), len_(len), shortest_(flags & kShortest),
-          stop_at_accept_(flags & kStopAtAccept), budget_(budget) {
+          stop_at_accept_(flags & kStopAtAccept), steps_(steps) {
         if (s_.guard.size() != a_.arcs.size()) s_.guard.assign(a_.arcs.size(), kNoPos);
     }
 
     bool run(std::size_t start, std::size_t target, bool reverse, bool prune, std::size_t& end,
              EreCaptures* captures);
+    // Whether the last run ran out of steps before its exploration ended.
+    bool exhausted() const { return exhausted_; }
 
   private:
     bool enter(const Arc& arc, std::uint32_t index, const PathFrame& from, PathFrame& to);
@@ -272,7 +275,8 @@ class PathSearch {
     const unsigned char* t_;
     std::size_t len_;
     bool shortest_, stop_at_accept_;
-    std::uint64_t& budget_;
+    std::uint64_t& steps_;
+    bool exhausted_ = false;
     bool found_ = false;
     std::size_t best_ = 0;
     int current_ = 0; // the current capture level
@@ -341,6 +345,7 @@ bool PathSearch::run(std::size_t start, std::size_t target, bool reverse, bool p
     current_ = 0;
     level_count_ = 1;
     found_ = false;
+    exhausted_ = false;
     bool stop = false;
     // Forward without a target: the rules for a better result.
     auto visit = [&](std::size_t pos) {
@@ -363,13 +368,13 @@ bool PathSearch::run(std::size_t start, std::size_t target, bool reverse, bool p
         s_.path_stack[0].leaf = stop_at_accept_;
     }
     while (depth > 0) {
-        if (budget_ == 0) {
-            // Out of steps: unwind, restoring the guards, and keep the best
-            // match met so far.
+        if (steps_ == 0) {
+            // Unwinding restores the guards for the next exploration.
             while (depth > 0) leave(s_.path_stack[--depth]);
+            exhausted_ = true;
             break;
         }
-        --budget_;
+        --steps_;
         PathFrame& f = s_.path_stack[depth - 1];
         const std::uint32_t first = a_.first[f.state];
         const std::uint32_t count = a_.first[f.state + 1] - first;
@@ -403,11 +408,59 @@ bool PathSearch::run(std::size_t start, std::size_t target, bool reverse, bool p
     return found_;
 }
 
-// The exploration path by path can take time exponential in the pattern
-// (back-references, nested counted groups). A search that has not ended
-// after this many steps, a fraction of a second, stops with the best match
-// it has met, or none, rather than freeze whoever waits for it.
-constexpr std::uint64_t kPathSearchSteps = 20'000'000;
+// The bound of the path-by-path exploration, see ere.h. A step costs 15 to
+// 30 ns in a release build, so a search of a line of 500 characters ends
+// within some 7 ms; the share per character leaves long texts room for paths
+// as long as themselves.
+constexpr std::uint64_t kSearchSteps = 200'000;
+constexpr std::uint64_t kStepsPerChar = 64;
+constexpr std::uint64_t kFirstAllowance = 2'000;
+constexpr std::uint64_t kAllowanceGrowth = 4;
+
+// The leftmost start position from first to last at which the exploration
+// meets a match, within `steps` in all; see ere.h for how they are shared.
+bool search_paths(const Ere& e, int flags, const unsigned char* t, std::size_t len,
+                  std::size_t first, std::size_t last, std::uint64_t steps, std::size_t& start,
+                  std::size_t& end, EreCaptures* captures) {
+    std::vector<std::size_t>& open = e.scratch.open_starts; // not settled, left to right
+    open.clear();
+    std::size_t best = kNoPos, best_end = 0;
+    // Explores from s with at most `allowance` steps; true if it did not end.
+    auto explore = [&](std::size_t s, std::uint64_t allowance) {
+        std::uint64_t left = std::min(allowance, steps);
+        const std::uint64_t given = left;
+        PathSearch path(e, t, len, flags, left);
+        std::size_t stop = 0;
+        if (path.run(s, kNoPos, false, false, stop, captures)) {
+            best = s;
+            best_end = stop;
+        }
+        steps -= given - left;
+        return path.exhausted();
+    };
+    std::uint64_t allowance = kFirstAllowance;
+    for (std::size_t s = next_start(e.start, t, first, last); s != kNoPos && steps > 0;
+         s = next_start(e.start, t, s + 1, last)) {
+        if (explore(s, allowance)) open.push_back(s);
+        if (best != kNoPos) break;
+    }
+    // A match met at a position settles the later ones: only those before it,
+    // and its own when unsettled, are explored again, with more steps each time.
+    while (!open.empty() && steps > 0) {
+        allowance *= kAllowanceGrowth;
+        std::size_t kept = 0;
+        for (std::size_t s : open) {
+            if (steps == 0 || (best != kNoPos && s > best)) break;
+            if (explore(s, allowance)) open[kept++] = s;
+            if (best == s) break;
+        }
+        open.resize(kept);
+    }
+    if (best == kNoPos) return false;
+    start = best;
+    end = best_end;
+    return true;
+}
 
 } // namespace
 
@@ -417,7 +470,7 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
     if (offset > len || e.min_length > len - offset) return false;
     const std::size_t last = len - e.min_length;
     std::size_t start = 0, end = 0;
-    std::uint64_t budget = kPathSearchSteps;
+    const std::uint64_t steps = kSearchSteps + kStepsPerChar * len;
     if (!e.has_backref) {
         // Stopping at accepting states cuts paths where the capture markers
         // place them, so the longest such match needs the marked automaton.
@@ -427,29 +480,24 @@ bool search(const Ere& e, int flags, const unsigned char* text, std::size_t len,
                  .run(flags, offset, last, e.start, start, end))
             return false;
         if (captures != nullptr) {
+            std::uint64_t left = steps;
             std::size_t same = 0;
             const bool reverse = flags & kShortest; // the last hit wins in shortest mode
             // Pruning leaves zero-width cycles to the guard; should it ever
             // miss the hit, the full exploration finds it.
-            if (!PathSearch(e, text, len, flags, budget)
+            if (!PathSearch(e, text, len, flags, left)
                      .run(start, end, reverse, true, same, captures))
-                (void)PathSearch(e, text, len, flags, budget)
+                (void)PathSearch(e, text, len, flags, left)
                     .run(start, end, reverse, false, same, captures);
         }
         position = start;
         match_length = end - start;
         return true;
     }
-    for (start = next_start(e.start, text, offset, last); start != kNoPos;
-         start = next_start(e.start, text, start + 1, last)) {
-        if (PathSearch(e, text, len, flags, budget)
-                .run(start, kNoPos, false, false, end, captures)) {
-            position = start;
-            match_length = end - start;
-            return true;
-        }
-    }
-    return false;
+    if (!search_paths(e, flags, text, len, offset, last, steps, start, end, captures)) return false;
+    position = start;
+    match_length = end - start;
+    return true;
 }
 
 } // namespace ere
