@@ -54,6 +54,7 @@ const Subject kSubjects[] = {
     {"alternation", "(foo|bar|baz)qux", lines60},
     {"anchored", "^[0-9a-f]+", lines60},
     {"pathological_500", "(a|aa)*b", line500},
+    {"backref", "\\<([a-z]+) \\1\\>", lines60}, // a doubled word
 };
 
 void bench_ere(benchmark::State& state, const Subject& subject) {

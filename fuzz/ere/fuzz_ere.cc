@@ -11,16 +11,8 @@
 
 namespace {
 
-// With back-references the exploration is exact and can take exponential
-// time in the text length; keep their texts short.
+// Longer texts find little more and slow every search down.
 constexpr std::size_t kMaxText = 48;
-constexpr std::size_t kMaxTextWithBackref = 6;
-
-bool has_backref(const std::string& pattern) {
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '\\' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') return true;
-    return false;
-}
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -47,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(error == 0);
-    if (text.size() > (has_backref(pattern) ? kMaxTextWithBackref : kMaxText))
-        text.resize(has_backref(pattern) ? kMaxTextWithBackref : kMaxText);
+    if (text.size() > kMaxText) text.resize(kMaxText);
 
     const int sflags = (flags >> 1) & 3;
     const std::size_t offset = static_cast<std::size_t>(flags >> 4);

@@ -5,11 +5,20 @@
 #include "ere/ere.h"
 #include "ere/syntax.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace ere {
+
+constexpr std::size_t kNoPos = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kNoArc = static_cast<std::uint32_t>(-1);
+
+// Grows a scratch vector to hold at least n elements.
+template <class T> void ensure(std::vector<T>& v, std::size_t n) {
+    if (v.size() < n) v.resize(std::max(n, v.size() * 2));
+}
 
 struct MemoFrame {
     std::uint32_t next, end; // transitions still to try
@@ -42,6 +51,7 @@ struct Scratch {
     std::vector<PathFrame> path_stack;
     std::vector<Level> levels;
     std::vector<std::size_t> guard; // per transition: the position it is followed at
+    std::vector<std::size_t> open_starts;
 };
 
 // Which bytes can begin a match, to skip start positions quickly.

@@ -1,6 +1,6 @@
 #include "ere/parser.h"
 
-#include "ere/char_class.h"
+#include "base/char_class.h"
 #include "ere/codes.h"
 
 #include <algorithm>
@@ -20,13 +20,13 @@ bool is_ordinary(unsigned c) {
 
 struct ClassName {
     const char* name;
-    bool (*test)(unsigned);
+    bool (*test)(int);
 };
 
 constexpr ClassName kClasses[] = {
-    {"alnum", is_alnum}, {"alpha", is_alpha}, {"blank", is_blank},   {"cntrl", is_cntrl},
-    {"digit", is_digit}, {"lower", is_lower}, {"print", is_print},   {"punct", is_punct},
-    {"space", is_space}, {"upper", is_upper}, {"xdigit", is_xdigit},
+    {"alnum", is_alnum},      {"alpha", is_letter}, {"blank", is_blank},   {"cntrl", is_cntrl},
+    {"digit", is_digit},      {"lower", is_lower},  {"print", is_print},   {"punct", is_punct},
+    {"space", is_space_char}, {"upper", is_upper},  {"xdigit", is_xdigit},
 };
 
 // Recursive descent over the grammar; the first error found wins.
@@ -56,7 +56,9 @@ class Parser {
     bool counted(int& min, int& max);
     unsigned escaped_char();
     Node* node(NodeKind kind, Node* kid = nullptr);
-    unsigned fold(unsigned c) const { return fold_ ? to_lower(c) : c; }
+    unsigned fold(unsigned c) const {
+        return fold_ ? static_cast<unsigned>(to_lower(static_cast<int>(c))) : c;
+    }
     Node* fail(int code) {
         if (error_ == kNoError) error_ = code;
         return nullptr;
@@ -299,8 +301,8 @@ unsigned Parser::escaped_char() {
     switch (c) {
     case 'x':
         if (!is_xdigit(*p_)) return 'x';
-        c = hex_value(*p_++);
-        if (is_xdigit(*p_)) c = c * 16 + hex_value(*p_++);
+        c = static_cast<unsigned>(hex_value(*p_++));
+        if (is_xdigit(*p_)) c = c * 16 + static_cast<unsigned>(hex_value(*p_++));
         return c;
     case 'b':
         return 8;
@@ -434,7 +436,7 @@ bool Parser::bracket_class(CharSet& set) {
     for (const ClassName& cls : kClasses) {
         if (std::strlen(cls.name) == length && std::memcmp(cls.name, name, length) == 0) {
             for (unsigned c = 1; c < 256; ++c)
-                if (cls.test(c)) set.add(fold(c));
+                if (cls.test(static_cast<int>(c))) set.add(fold(c));
             return true;
         }
     }

@@ -1,12 +1,12 @@
-#include "ere/char_class.h"
+#include "base/char_class.h"
 #include "ere/ere_impl.h"
 
 namespace ere {
 
 namespace {
 
-void add_class(StartBytes& out, bool (*test)(unsigned), bool wanted) {
-    for (unsigned c = 1; c < 256; ++c)
+void add_class(StartBytes& out, bool (*test)(int), bool wanted) {
+    for (int c = 1; c < 256; ++c)
         if (test(c) == wanted) out.can[c] = true;
 }
 
@@ -75,7 +75,7 @@ StartBytes start_bytes(const Automaton& a) {
                 break;
             case ArcKind::Word:
             case ArcKind::NotWord:
-                add_class(out, is_word, arc.kind == ArcKind::Word);
+                add_class(out, is_word_char, arc.kind == ArcKind::Word);
                 break;
             case ArcKind::Digit:
             case ArcKind::NotDigit:
@@ -83,7 +83,7 @@ StartBytes start_bytes(const Automaton& a) {
                 break;
             case ArcKind::Space:
             case ArcKind::NotSpace:
-                add_class(out, is_space, arc.kind == ArcKind::Space);
+                add_class(out, is_space_char, arc.kind == ArcKind::Space);
                 break;
             case ArcKind::Eol:
                 out.can[0] = true;

@@ -10,10 +10,6 @@
 #include <sstream>
 #include <vector>
 
-#ifndef ZV_ATT_DATA
-#define ZV_ATT_DATA "/work/shared/testdata/regex-att"
-#endif
-
 namespace {
 
 std::vector<std::string> fields_of(const std::string& line) {

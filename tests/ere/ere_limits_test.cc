@@ -76,6 +76,43 @@ TEST(EreLimits, ExponentialBackReferenceSearchesStop) {
     // bounded time with the best match it has met.
     EXPECT_EQ(match("((\xf4?)\\1*|h)+{5}{5}", "baaaac"), "(0,0)");
     EXPECT_EQ(match("(a|aa)*c\\1", std::string(40, 'a')), "-");
+
+    // Also found by the fuzzer: explorations that do not end within the
+    // bound, in every search mode.
+    const struct {
+        const char* pattern;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        // Inside the group \1 has no capture to refer to: only b$ can match.
+        {"(\xff\\1|)*{41}b$", "\xff\xff\xff\xff\xff\xff", "-"},
+        {"(\xff\\1|)*{41}b$",
+         "\xff\xff\xff\xff\xff"
+         "b",
+         "(5,6)"},
+        {"\\2|^*{33}^", "", "(0,0)"},
+        // Exhausting the positions 0 and 1 leaves steps for the empty match at 2.
+        {"(/a*)*((a*)*)*((a*)*|b\\2a)*{2,}+c{0,2}$", "a[", "(2,2)"},
+    };
+    for (const auto& c : cases)
+        for (int flags = 0; flags < 4; ++flags)
+            EXPECT_EQ(match(c.pattern, c.text, 0, flags), c.expected)
+                << "pattern '" << c.pattern << "' flags " << flags;
+}
+
+TEST(EreLimits, CostlyEarlyStartsStillYieldTheLeftmostMatch) {
+    // Position 0 needs far more steps than a first try gets, and later
+    // positions match in fewer; the later rounds still settle position 0.
+    const std::string text = std::string(16, 'a') + "bac";
+    for (int flags = 0; flags < 2; ++flags) {
+        ErePtr e = compile("(a|aa)*b\\1|c");
+        EreCaptures c;
+        std::size_t pos = 9, len = 9;
+        ASSERT_TRUE(ere_search(e.get(), flags, text.c_str(), 0, &pos, &len, &c));
+        EXPECT_EQ(span_text(pos, pos + len), "(0,18)");
+        ASSERT_GE(c.count, 1);
+        EXPECT_EQ(c.span[0].offset, 0u); // the captures are those of that match
+    }
 }
 
 TEST(EreLimits, OneExpressionServesManySearches) {
