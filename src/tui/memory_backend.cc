@@ -42,6 +42,7 @@ std::pair<int, int> MemoryBackend::pair_colours(int pair) const {
 
 void MemoryBackend::use_pair(int pair, bool bold) {
     look_ = cell_look(pair, bold);
+    ++look_changes_;
 }
 
 void MemoryBackend::move(int row, int col) {

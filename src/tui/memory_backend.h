@@ -7,6 +7,7 @@
 #include "tui/terminal_backend.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class MemoryBackend : public TerminalBackend {
@@ -26,12 +27,21 @@ class MemoryBackend : public TerminalBackend {
     bool start_colours() override { return colour_; }
     void define_pair(int pair, int foreground, int background) override;
     void use_pair(int pair, bool bold) override;
-    void attributes_off() override { look_ = 0; }
-    void standout_on() override { look_ |= standout_bit; }
+    void attributes_off() override {
+        look_ = 0;
+        ++look_changes_;
+    }
+    void standout_on() override {
+        look_ |= standout_bit;
+        ++look_changes_;
+    }
     void move(int row, int col) override;
     void write(const char* text, std::size_t length) override;
     void erase() override;
-    void refresh() override { ++refreshes_; }
+    void refresh() override {
+        ++refreshes_;
+        refresh_cursor_ = {cursor_row_, cursor_col_};
+    }
     int read_byte(int timeout_ms) override { return input.read_byte(timeout_ms); }
     int64_t now_ms() override { return input.now_ms(); }
 
@@ -43,6 +53,9 @@ class MemoryBackend : public TerminalBackend {
     int cursor_row() const { return cursor_row_; }
     int cursor_col() const { return cursor_col_; }
     int refreshes() const { return refreshes_; }
+    // Where the cursor stood at the last refresh: row, column.
+    std::pair<int, int> refresh_cursor() const { return refresh_cursor_; }
+    int look_changes() const { return look_changes_; }
     bool running() const { return running_; }
     int starts() const { return starts_; }
     // The foreground and background a pair was defined with; -1 when never.
@@ -62,6 +75,8 @@ class MemoryBackend : public TerminalBackend {
     int look_ = 0;
     int cursor_row_ = 0, cursor_col_ = 0;
     int refreshes_ = 0;
+    std::pair<int, int> refresh_cursor_{-1, -1};
+    int look_changes_ = 0;
     int starts_ = 0;
     bool running_ = false;
     bool fail_start_ = false;
