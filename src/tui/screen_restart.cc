@@ -2,8 +2,24 @@
 #include "tui/colour_schemes.h"
 #include "tui/screen.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+char answer[102];
+
+// One line of the answer. A resize signal while waiting is no answer; the
+// end of input is one, as asking again could never end.
+bool read_answer_line() {
+    for (;;) {
+        errno = 0;
+        if (std::fgets(answer, sizeof answer, stdin)) return true;
+        if (errno != EINTR) return false;
+        std::clearerr(stdin);
+    }
+}
+} // namespace
 
 void screen_restart() {
     for (;;) {
@@ -15,9 +31,7 @@ void screen_restart() {
         }
         std::fprintf(stderr, "zv: %s, retry: ", problem);
         std::fflush(stderr);
-        char line[102];
-        // No more input is an answer too: asking again could never end.
-        if (!std::fgets(line, sizeof line, stdin) || line[0] == 'n') std::exit(3);
+        if (!read_answer_line() || answer[0] == 'n') std::exit(3);
     }
     set_cursor_mode(cursor_parked);
     set_attribute(bar_colour());
