@@ -5,4 +5,5 @@
 
 #include <memory>
 
+// nullptr in a build without curses.
 std::unique_ptr<TerminalBackend> make_curses_backend();
