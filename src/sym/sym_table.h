@@ -39,6 +39,7 @@ class SymTable {
     [[nodiscard]] bool add_symbol(uint64_t address, const char* name);
     [[nodiscard]] bool add_symbol(uint64_t address, const char* name, std::size_t length);
 
+    // With duplicate names, the one that comes first in name order.
     [[nodiscard]] bool find_by_name(const char* name, uint64_t& address) const;
     // The symbol at or below `address` and the offset from it; fails below
     // every symbol and when the offset is above the display limit.
