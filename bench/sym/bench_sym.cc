@@ -91,6 +91,20 @@ void BM_LoadKsyms(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadKsyms)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The first lookup by name after a load builds the name index.
+void BM_LoadKsymsThenFindByName(benchmark::State& state) {
+    const char* path = fixture().path.c_str();
+    const char* name = fixture().names.front().c_str();
+    for (auto _ : state) {
+        SymTable table;
+        uint64_t address = 0;
+        if (!table.load_symbols(path, "ksyms", 0) || !table.find_by_name(name, address))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(address);
+    }
+}
+BENCHMARK(BM_LoadKsymsThenFindByName)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_SortCommand(benchmark::State& state) {
     std::string command = "LC_ALL=C sort -k2,2 --parallel=1 -o /dev/null " + fixture().path;
     for (auto _ : state)

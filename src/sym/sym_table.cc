@@ -58,11 +58,21 @@ bool same_name(const SymTable::NameKey& a, const SymTable::NameKey& b) {
            std::strcmp(a.entry->name + 8, b.entry->name + 8) == 0;
 }
 
-// FNV-1a, folded: the low bits choose the slot.
+// Eight bytes at a time, each word multiplied in and folded down, so that
+// the low bits that choose the slot depend on every byte.
 uint32_t name_hash(const char* name, std::size_t length) {
-    uint64_t h = 0xcbf29ce484222325u;
-    for (std::size_t i = 0; i < length; ++i) h = (h ^ uint8_t(name[i])) * 0x100000001b3u;
-    return uint32_t(h ^ h >> 32);
+    constexpr uint64_t multiplier = 0xff51afd7ed558ccdu;
+    uint64_t h = length * 0x9e3779b97f4a7c15u;
+    for (; length >= 8; name += 8, length -= 8) {
+        uint64_t word;
+        std::memcpy(&word, name, 8);
+        h = (h ^ word) * multiplier;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, name, length);
+    h = (h ^ tail) * multiplier;
+    return uint32_t(h ^ h >> 29);
 }
 
 // Room for twice as many names as `capacity`, as a power of two, so that
@@ -116,6 +126,7 @@ void SymTable::clear() {
     by_address_ = nullptr;
     name_index_ = nullptr;
     name_slots_ = 0;
+    indexed_ = false;
     count_ = 0;
     capacity_ = 0;
     display_limit_ = ~uint64_t{0};
@@ -186,13 +197,14 @@ void SymTable::sort() const {
     refine_runs(by_name_, by_name_ + count_, 0);
     std::sort(by_address_, by_address_ + count_,
               [](const AddressKey& a, const AddressKey& b) { return a.address < b.address; });
-    index_names();
     sorted_ = true;
+    indexed_ = false;
 }
 
 // Each distinct name is indexed at its first place in name order, the entry
 // a binary search would meet first.
 void SymTable::index_names() const {
+    indexed_ = true;
     if (name_slots_ == 0) return;
     std::fill(name_index_, name_index_ + name_slots_, 0u);
     std::size_t mask = name_slots_ - 1;
@@ -212,6 +224,7 @@ void SymTable::index_names() const {
 
 int32_t SymTable::first_with_name(const char* name) const {
     if (!sorted_) sort();
+    if (!indexed_) index_names();
     if (count_ == 0) return 0;
     uint64_t key = name_key(name);
     std::size_t mask = name_slots_ - 1;

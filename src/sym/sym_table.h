@@ -78,13 +78,15 @@ class SymTable {
     NameKey* by_name_ = nullptr;
     AddressKey* by_address_ = nullptr;
     // Open addressing over the distinct names: 1 + their place in by_name_,
-    // 0 for a free slot; a power of two of slots, at least twice capacity_.
+    // 0 for a free slot; a power of two of slots, at least twice capacity_,
+    // allocated as the table grows so that building it needs no memory.
     uint32_t* name_index_ = nullptr;
     std::size_t name_slots_ = 0;
     int32_t count_ = 0;
     int32_t capacity_ = 0;
     uint64_t display_limit_ = ~uint64_t{0};
-    mutable bool sorted_ = true; // lookups sort symbols added since the last load
+    mutable bool sorted_ = true;   // lookups sort symbols added since the last load
+    mutable bool indexed_ = false; // built by the first lookup by name after a sort
 };
 
 // The single instance.
