@@ -74,7 +74,11 @@ TEST(SymTableTest, FindByNameIsExactForSharedPrefixes) {
         ASSERT_TRUE(table.find_by_name(names[i], address)) << names[i];
         EXPECT_EQ(address, i);
     }
+    // A name given with a length ends at a NUL inside it.
+    ASSERT_TRUE(table.add_symbol(0x77, "nul\0hidden", 10));
     uint64_t address = 0;
+    ASSERT_TRUE(table.find_by_name("nul", address));
+    EXPECT_EQ(address, 0x77u);
     EXPECT_FALSE(table.find_by_name("abcdefghZ", address));
     EXPECT_FALSE(table.find_by_name("abcdefg", address));
     EXPECT_FALSE(table.find_by_name("abcde", address));
