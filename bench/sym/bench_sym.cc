@@ -1,5 +1,8 @@
 // Loading a ksyms file of two million symbols against the system sort of
-// the same file by name, and the two lookups on the loaded table.
+// the same file by name, with the heap the table holds; the two lookups on
+// the loaded table, and the lookup by name through the hashed index against
+// a binary search of the name order with 8-byte prefix keys (the way it was
+// found before the index), on the same table and queries.
 #include "host/host_files.h"
 #include "sym/sym_table.h"
 
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -67,16 +71,39 @@ SymTable& loaded_table() {
     return *table;
 }
 
+std::size_t heap_in_use() {
+    struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_LoadKsyms(benchmark::State& state) {
     const char* path = fixture().path.c_str();
+    std::size_t held = 0;
     for (auto _ : state) {
+        std::size_t before = heap_in_use();
         SymTable table;
         if (!table.load_symbols(path, "ksyms", 0)) state.SkipWithError("load failed");
+        held = heap_in_use() - before;
         benchmark::DoNotOptimize(table.count());
     }
     state.counters["symbols"] = line_count;
+    state.counters["table_MiB"] = double(held) / (1 << 20);
 }
 BENCHMARK(BM_LoadKsyms)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first lookup by name after a load builds the name index.
+void BM_LoadKsymsThenFindByName(benchmark::State& state) {
+    const char* path = fixture().path.c_str();
+    const char* name = fixture().names.front().c_str();
+    for (auto _ : state) {
+        SymTable table;
+        uint64_t address = 0;
+        if (!table.load_symbols(path, "ksyms", 0) || !table.find_by_name(name, address))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(address);
+    }
+}
+BENCHMARK(BM_LoadKsymsThenFindByName)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SortCommand(benchmark::State& state) {
     std::string command = "LC_ALL=C sort -k2,2 --parallel=1 -o /dev/null " + fixture().path;
@@ -129,6 +156,52 @@ void BM_FindByName(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindByName);
+
+// The search by name as it was: a binary search of the name order with an
+// 8-byte prefix key beside each entry, strcmp past the prefix on a tie.
+struct PrefixKey {
+    uint64_t key;
+    const SymEntry* entry;
+};
+
+uint64_t prefix_key(const char* name) {
+    uint64_t key = 0;
+    bool ended = false;
+    for (int i = 0; i < 8; ++i) {
+        if (!ended && !name[i]) ended = true;
+        key = key << 8 | (ended ? 0u : uint8_t(name[i]));
+    }
+    return key;
+}
+
+bool prefix_less(const PrefixKey& a, const PrefixKey& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if ((a.key & 0xff) == 0) return false;
+    return std::strcmp(a.entry->name + 8, b.entry->name + 8) < 0;
+}
+
+void BM_FindByNameBinarySearch(benchmark::State& state) {
+    SymTable& table = loaded_table();
+    std::vector<PrefixKey> order;
+    order.reserve(std::size_t(table.count()));
+    for (int32_t i = 0; i < table.count(); ++i) {
+        const SymEntry& e = table.by_name(i);
+        order.push_back({prefix_key(e.name), &e});
+    }
+    const std::vector<std::string>& queries = fixture().names;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const char* name = queries[i].c_str();
+        SymEntry probe{0, name};
+        PrefixKey wanted{prefix_key(name), &probe};
+        auto at = std::lower_bound(order.begin(), order.end(), wanted, prefix_less);
+        if (at == order.end() || std::strcmp(at->entry->name, name) != 0)
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(at->entry->address);
+        if (++i == queries.size()) i = 0;
+    }
+}
+BENCHMARK(BM_FindByNameBinarySearch);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "mem/file_save.h"
 
-#include <cerrno>
+#include "host/host_io.h"
+
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,17 +10,6 @@
 #include <unistd.h>
 
 namespace {
-bool write_fully(int fd, const uint8_t* data, uint64_t n) {
-    while (n > 0) {
-        ssize_t put = ::write(fd, data, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        n -= uint64_t(put);
-    }
-    return true;
-}
-
 // The file a path finally names, through any symbolic links; the path
 // itself when it cannot be resolved.
 std::string resolved(const char* path) {

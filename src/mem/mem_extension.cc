@@ -4,12 +4,6 @@
 
 #include <cstring>
 
-namespace {
-template <class F> F entry(const Library& library, const char* symbol) {
-    return reinterpret_cast<F>(library_symbol(library, symbol));
-}
-} // namespace
-
 ListOf<MemExt>& loaded_extensions() {
     static ListOf<MemExt> list;
     return list;
@@ -25,17 +19,17 @@ void MemExt::load() {
         message = library.error;
         return;
     }
-    create = entry<zvmem_create_fn>(library, "zvmem_create");
-    read = entry<zvmem_read_fn>(library, "zvmem_read");
-    write = entry<zvmem_write_fn>(library, "zvmem_write");
-    create_64 = entry<zvmem_create_64_fn>(library, "zvmem_create_64");
-    read_64 = entry<zvmem_read_64_fn>(library, "zvmem_read_64");
-    write_64 = entry<zvmem_write_64_fn>(library, "zvmem_write_64");
-    term = entry<zvmem_term_fn>(library, "zvmem_term");
-    refresh = entry<zvmem_refresh_fn>(library, "zvmem_refresh");
-    flush = entry<zvmem_flush_fn>(library, "zvmem_flush");
-    options = entry<zvmem_options_fn>(library, "zvmem_options");
-    del = entry<zvmem_delete_fn>(library, "zvmem_delete");
+    create = library_entry<zvmem_create_fn>(library, "zvmem_create");
+    read = library_entry<zvmem_read_fn>(library, "zvmem_read");
+    write = library_entry<zvmem_write_fn>(library, "zvmem_write");
+    create_64 = library_entry<zvmem_create_64_fn>(library, "zvmem_create_64");
+    read_64 = library_entry<zvmem_read_64_fn>(library, "zvmem_read_64");
+    write_64 = library_entry<zvmem_write_64_fn>(library, "zvmem_write_64");
+    term = library_entry<zvmem_term_fn>(library, "zvmem_term");
+    refresh = library_entry<zvmem_refresh_fn>(library, "zvmem_refresh");
+    flush = library_entry<zvmem_flush_fn>(library, "zvmem_flush");
+    options = library_entry<zvmem_options_fn>(library, "zvmem_options");
+    del = library_entry<zvmem_delete_fn>(library, "zvmem_delete");
 
     bool group_64 = create_64 && read_64 && del;
     bool group_32 = create && read && del;
@@ -45,7 +39,7 @@ void MemExt::load() {
     }
     // Copied: the library's text goes when the library is closed.
     const char* said = nullptr;
-    if (auto init = entry<zvmem_init_fn>(library, "zvmem_init")) {
+    if (auto init = library_entry<zvmem_init_fn>(library, "zvmem_init")) {
         if (!init(&said)) {
             message_copy_ = said && *said ? said : "memory extension failed to initialise";
             message = message_copy_.c_str();
@@ -53,9 +47,9 @@ void MemExt::load() {
         }
         if (said && *said) message_copy_ = said;
     }
-    if (auto memacc = entry<zvmem_memacc_fn>(library, "zvmem_memacc"))
+    if (auto memacc = library_entry<zvmem_memacc_fn>(library, "zvmem_memacc"))
         memacc(read_callback_32, write_callback_32);
-    if (auto memacc_64 = entry<zvmem_memacc_64_fn>(library, "zvmem_memacc_64"))
+    if (auto memacc_64 = library_entry<zvmem_memacc_64_fn>(library, "zvmem_memacc_64"))
         memacc_64(read_callback_64, write_callback_64);
     // A message stored by an init that reported success still means unusable.
     if (!message_copy_.empty()) message = message_copy_.c_str();

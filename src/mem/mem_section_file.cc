@@ -1,36 +1,27 @@
 #include "mem/mem_section_file.h"
 
+#include "host/host_io.h"
 #include "mem/file_save.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-// Reads until all n bytes are in: one read() returns at most about 2 GiB.
-bool read_fully(int fd, uint8_t* out, uint64_t n) {
-    while (n > 0) {
-        ssize_t got = ::read(fd, out, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        out += got;
-        n -= uint64_t(got);
-    }
-    return true;
-}
-} // namespace
 
 MemSectionFile::MemSectionFile(const char* path_, uint64_t base_) : path(path_), base(base_) {
     load();
 }
 
 void MemSectionFile::load() {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: the open of a FIFO without a writer, or of some devices,
+    // would wait forever. The seek below then finds no size for a FIFO.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         message = msg_cant_open_file;
         return;
     }
+    // Reading then waits for the data as a plain open would.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         // A directory opens, but it is not a file to load.

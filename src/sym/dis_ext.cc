@@ -41,10 +41,6 @@ int symbol_64(uint64_t address, char* name, uint64_t* offset) {
     return 1;
 }
 
-template <class F> F entry_point(const Library& library, const char* name) {
-    return reinterpret_cast<F>(library_symbol(library, name));
-}
-
 } // namespace
 
 DisExt* load_disassembler(const char* name, ReadByteFn read_byte) {
@@ -68,16 +64,16 @@ DisExt* load_disassembler(const char* name, ReadByteFn read_byte) {
         d.message = d.library.error;
         return loaded;
     }
-    d.init = entry_point<ZvdisInit32>(d.library, "zvdis_init");
-    d.disassemble_32 = entry_point<ZvdisDisassemble32>(d.library, "zvdis_disassemble");
-    d.ref_code = entry_point<ZvdisReference32>(d.library, "zvdis_ref_code");
-    d.ref_data = entry_point<ZvdisReference32>(d.library, "zvdis_ref_data");
-    d.init_64 = entry_point<ZvdisInit64>(d.library, "zvdis_init_64");
-    d.disassemble_64 = entry_point<ZvdisDisassemble64>(d.library, "zvdis_disassemble_64");
-    d.ref_code_64 = entry_point<ZvdisReference64>(d.library, "zvdis_ref_code_64");
-    d.ref_data_64 = entry_point<ZvdisReference64>(d.library, "zvdis_ref_data_64");
-    d.options = entry_point<ZvdisOptions>(d.library, "zvdis_options");
-    d.term = entry_point<ZvdisTerm>(d.library, "zvdis_term");
+    d.init = library_entry<ZvdisInit32>(d.library, "zvdis_init");
+    d.disassemble_32 = library_entry<ZvdisDisassemble32>(d.library, "zvdis_disassemble");
+    d.ref_code = library_entry<ZvdisReference32>(d.library, "zvdis_ref_code");
+    d.ref_data = library_entry<ZvdisReference32>(d.library, "zvdis_ref_data");
+    d.init_64 = library_entry<ZvdisInit64>(d.library, "zvdis_init_64");
+    d.disassemble_64 = library_entry<ZvdisDisassemble64>(d.library, "zvdis_disassemble_64");
+    d.ref_code_64 = library_entry<ZvdisReference64>(d.library, "zvdis_ref_code_64");
+    d.ref_data_64 = library_entry<ZvdisReference64>(d.library, "zvdis_ref_data_64");
+    d.options = library_entry<ZvdisOptions>(d.library, "zvdis_options");
+    d.term = library_entry<ZvdisTerm>(d.library, "zvdis_term");
     bool pair_64 = d.init_64 && d.disassemble_64;
     bool pair_32 = d.init && d.disassemble_32;
     if (!pair_64 && !pair_32) {

@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-// Entries live in large chunks, each an 8-aligned SymEntry followed by its
-// name, so that two million symbols cost two million small records, not two
-// million allocations.
+// Entries live in large chunks, each an 8-aligned SymEntry followed by the
+// hash of its name and the name, so that two million symbols cost two
+// million small records, not two million allocations.
 struct SymTable::Chunk {
     Chunk* next;
     std::size_t used;
@@ -23,6 +23,16 @@ namespace {
 
 constexpr std::size_t chunk_bytes = std::size_t{1} << 20;
 constexpr int32_t first_capacity = 512;
+constexpr std::size_t hash_offset = sizeof(SymEntry);
+constexpr std::size_t text_offset = hash_offset + sizeof(uint32_t);
+// How far ahead index_names fetches records and slots.
+constexpr int32_t prefetch_ahead = 16;
+
+uint32_t stored_hash(const SymEntry* e) {
+    uint32_t h;
+    std::memcpy(&h, reinterpret_cast<const char*>(e) + hash_offset, sizeof h);
+    return h;
+}
 
 uint64_t name_key(const char* name) {
     uint64_t key = 0;
@@ -34,17 +44,43 @@ uint64_t name_key(const char* name) {
     return key;
 }
 
-// strcmp order: the key holds the first eight bytes; when its last byte is
-// 0 the names ended within the key and are equal.
-inline bool name_less(const SymTable::NameKey& a, const SymTable::NameKey& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if ((a.key & 0xff) == 0) return false;
-    return std::strcmp(a.entry->name + 8, b.entry->name + 8) < 0;
-}
-
+// The key holds the first eight bytes; when its last byte is 0 the names
+// ended within the key and are equal.
 bool name_equal(const SymTable::NameKey& a, uint64_t key, const char* name) {
     if (a.key != key) return false;
     return (key & 0xff) == 0 || std::strcmp(a.entry->name + 8, name + 8) == 0;
+}
+
+bool same_name(const SymTable::NameKey& a, const SymTable::NameKey& b) {
+    if (a.key != b.key) return false;
+    if ((a.key & 0xff) == 0) return true;
+    return stored_hash(a.entry) == stored_hash(b.entry) &&
+           std::strcmp(a.entry->name + 8, b.entry->name + 8) == 0;
+}
+
+// Eight bytes at a time, each word multiplied in and folded down, so that
+// the low bits that choose the slot depend on every byte.
+uint32_t name_hash(const char* name, std::size_t length) {
+    constexpr uint64_t multiplier = 0xff51afd7ed558ccdu;
+    uint64_t h = length * 0x9e3779b97f4a7c15u;
+    for (; length >= 8; name += 8, length -= 8) {
+        uint64_t word;
+        std::memcpy(&word, name, 8);
+        h = (h ^ word) * multiplier;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, name, length);
+    h = (h ^ tail) * multiplier;
+    return uint32_t(h ^ h >> 29);
+}
+
+// Room for twice as many names as `capacity`, as a power of two, so that
+// probe runs stay short.
+std::size_t slots_for(int32_t capacity) {
+    std::size_t slots = 1;
+    while (slots < 2 * std::size_t(capacity)) slots <<= 1;
+    return slots;
 }
 
 bool key_less(const SymTable::NameKey& a, const SymTable::NameKey& b) {
@@ -74,6 +110,10 @@ void refine_runs(SymTable::NameKey* begin, SymTable::NameKey* end, std::size_t d
 } // namespace
 
 SymTable::~SymTable() {
+    clear();
+}
+
+void SymTable::clear() {
     while (chunks_) {
         Chunk* next = chunks_->next;
         std::free(chunks_);
@@ -81,6 +121,16 @@ SymTable::~SymTable() {
     }
     std::free(by_name_);
     std::free(by_address_);
+    std::free(name_index_);
+    by_name_ = nullptr;
+    by_address_ = nullptr;
+    name_index_ = nullptr;
+    name_slots_ = 0;
+    indexed_ = false;
+    count_ = 0;
+    capacity_ = 0;
+    display_limit_ = ~uint64_t{0};
+    sorted_ = true;
 }
 
 // Growth is geometric: 500 at a time makes loading millions of symbols
@@ -96,12 +146,19 @@ bool SymTable::grow() {
         static_cast<AddressKey*>(std::realloc(by_address_, sizeof(AddressKey) * capacity));
     if (!addresses) return false;
     by_address_ = addresses;
+    // Filled by the next sort, so nothing is copied over.
+    std::size_t slots = slots_for(capacity);
+    auto* index = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * slots));
+    if (!index) return false;
+    std::free(name_index_);
+    name_index_ = index;
+    name_slots_ = slots;
     capacity_ = capacity;
     return true;
 }
 
 SymEntry* SymTable::new_entry(uint64_t address, const char* name, std::size_t length) {
-    std::size_t need = (sizeof(SymEntry) + length + 1 + 7) & ~std::size_t{7};
+    std::size_t need = (text_offset + length + 1 + 7) & ~std::size_t{7};
     if (!chunks_ || chunks_->size - chunks_->used < need) {
         auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_bytes));
         if (!chunk) return nullptr;
@@ -110,7 +167,9 @@ SymEntry* SymTable::new_entry(uint64_t address, const char* name, std::size_t le
     }
     char* at = chunks_->data() + chunks_->used;
     chunks_->used += need;
-    char* text = at + sizeof(SymEntry);
+    uint32_t hash = name_hash(name, length);
+    std::memcpy(at + hash_offset, &hash, sizeof hash);
+    char* text = at + text_offset;
     std::memcpy(text, name, length);
     text[length] = '\0';
     return new (at) SymEntry{address, text};
@@ -122,7 +181,9 @@ bool SymTable::add_symbol(uint64_t address, const char* name) {
 
 bool SymTable::add_symbol(uint64_t address, const char* name, std::size_t length) {
     if (count_ == capacity_ && !grow()) return false;
-    SymEntry* e = new_entry(address, name, std::min<std::size_t>(length, sym_name_max));
+    // Up to a NUL inside, as the name reads and is looked up.
+    SymEntry* e =
+        new_entry(address, name, strnlen(name, std::min<std::size_t>(length, sym_name_max)));
     if (!e) return false;
     by_name_[count_] = NameKey{name_key(e->name), e};
     by_address_[count_] = AddressKey{address, e};
@@ -137,27 +198,47 @@ void SymTable::sort() const {
     std::sort(by_address_, by_address_ + count_,
               [](const AddressKey& a, const AddressKey& b) { return a.address < b.address; });
     sorted_ = true;
+    indexed_ = false;
 }
 
-int32_t SymTable::lower_bound_name(const char* name, uint64_t key) const {
-    SymEntry probe{0, name};
-    NameKey wanted{key, &probe};
-    int32_t low = 0, high = count_;
-    while (low < high) {
-        int32_t mid = low + (high - low) / 2;
-        if (name_less(by_name_[mid], wanted))
-            low = mid + 1;
-        else
-            high = mid;
+// Each distinct name is indexed at its first place in name order, the entry
+// a binary search would meet first.
+void SymTable::index_names() const {
+    indexed_ = true;
+    if (name_slots_ == 0) return;
+    std::fill(name_index_, name_index_ + name_slots_, 0u);
+    std::size_t mask = name_slots_ - 1;
+    // Records and slots are scattered: both are fetched ahead, so that the
+    // misses overlap instead of coming one after the other.
+    for (int32_t i = 0; i < count_; ++i) {
+        if (int64_t ahead = int64_t{i} + 2 * prefetch_ahead; ahead < count_)
+            __builtin_prefetch(by_name_[ahead].entry);
+        if (int64_t ahead = int64_t{i} + prefetch_ahead; ahead < count_)
+            __builtin_prefetch(name_index_ + (stored_hash(by_name_[ahead].entry) & mask), 1);
+        if (i > 0 && same_name(by_name_[i - 1], by_name_[i])) continue;
+        std::size_t slot = stored_hash(by_name_[i].entry) & mask;
+        while (name_index_[slot] != 0) slot = (slot + 1) & mask;
+        name_index_[slot] = uint32_t(i) + 1;
     }
-    return low;
+}
+
+int32_t SymTable::first_with_name(const char* name) const {
+    if (!sorted_) sort();
+    if (!indexed_) index_names();
+    if (count_ == 0) return 0;
+    uint64_t key = name_key(name);
+    std::size_t mask = name_slots_ - 1;
+    for (std::size_t slot = name_hash(name, std::strlen(name)) & mask; name_index_[slot] != 0;
+         slot = (slot + 1) & mask) {
+        int32_t i = int32_t(name_index_[slot] - 1);
+        if (name_equal(by_name_[i], key, name)) return i;
+    }
+    return count_;
 }
 
 bool SymTable::find_by_name(const char* name, uint64_t& address) const {
-    if (!sorted_) sort();
-    uint64_t key = name_key(name);
-    int32_t i = lower_bound_name(name, key);
-    if (i == count_ || !name_equal(by_name_[i], key, name)) return false;
+    int32_t i = first_with_name(name);
+    if (i == count_) return false;
     address = by_name_[i].entry->address;
     return true;
 }
@@ -202,15 +283,15 @@ void SymTable::clean_up_noi() {
         name[n - 6] = '\0';
         uint64_t key = name_key(name);
         bool twin = false;
-        for (int32_t j = lower_bound_name(name, key);
+        for (int32_t j = first_with_name(name);
              j < count_ && name_equal(by_name_[j], key, name) && !twin; ++j)
             twin = by_name_[j].entry->address == e.address;
         if (!twin) continue;
         drop[std::size_t(i)] = true;
         std::memcpy(name + n - 6, "_end", 5);
         key = name_key(name);
-        for (int32_t j = lower_bound_name(name, key);
-             j < count_ && name_equal(by_name_[j], key, name); ++j)
+        for (int32_t j = first_with_name(name); j < count_ && name_equal(by_name_[j], key, name);
+             ++j)
             if (by_name_[j].entry->address >= e.address) drop[std::size_t(j)] = true;
     }
     int32_t kept = 0;

@@ -23,6 +23,9 @@ class SymTable {
     SymTable& operator=(const SymTable&) = delete;
     ~SymTable();
 
+    // Back to the state at start-up: no symbols, no display limit.
+    void clear();
+
     // Adds the symbols of a file in the named format, each with `bias` added.
     // Fails when the file cannot be opened or read, the format is unknown or
     // memory runs out; symbols added before a failure stay. On failure
@@ -36,6 +39,7 @@ class SymTable {
     [[nodiscard]] bool add_symbol(uint64_t address, const char* name);
     [[nodiscard]] bool add_symbol(uint64_t address, const char* name, std::size_t length);
 
+    // With duplicate names, the one that comes first in name order.
     [[nodiscard]] bool find_by_name(const char* name, uint64_t& address) const;
     // The symbol at or below `address` and the offset from it; fails below
     // every symbol and when the offset is above the display limit.
@@ -65,16 +69,24 @@ class SymTable {
     [[nodiscard]] SymEntry* new_entry(uint64_t address, const char* name, std::size_t length);
     void clean_up_noi();
     void sort() const;
-    int32_t lower_bound_name(const char* name, uint64_t key) const;
+    void index_names() const;
+    // The first entry of that name in name order; count() when none.
+    int32_t first_with_name(const char* name) const;
 
     struct Chunk;
     Chunk* chunks_ = nullptr; // entry storage, newest first
     NameKey* by_name_ = nullptr;
     AddressKey* by_address_ = nullptr;
+    // Open addressing over the distinct names: 1 + their place in by_name_,
+    // 0 for a free slot; a power of two of slots, at least twice capacity_,
+    // allocated as the table grows so that building it needs no memory.
+    uint32_t* name_index_ = nullptr;
+    std::size_t name_slots_ = 0;
     int32_t count_ = 0;
     int32_t capacity_ = 0;
     uint64_t display_limit_ = ~uint64_t{0};
-    mutable bool sorted_ = true; // lookups sort symbols added since the last load
+    mutable bool sorted_ = true;   // lookups sort symbols added since the last load
+    mutable bool indexed_ = false; // built by the first lookup by name after a sort
 };
 
 // The single instance.

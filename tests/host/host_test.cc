@@ -68,8 +68,12 @@ TEST_F(HostFiles, BaseName) {
 
 TEST_F(HostFiles, FindOnPathSkipsEmptyEntriesAndDoesNotDoubleSlashes) {
     std::string bin = touch("b/tool");
-    setenv("SEARCH", (":" + (root / "a").string() + "::" + (root / "b").string() + "/:").c_str(),
-           1);
+    std::string search = ":";
+    search += (root / "a").string();
+    search += "::";
+    search += (root / "b").string();
+    search += "/:";
+    setenv("SEARCH", search.c_str(), 1);
     EXPECT_EQ(find_on_path("tool", "SEARCH"), (root / "b" / "tool").string());
     EXPECT_EQ(find_on_path("missing", "SEARCH"), "");
     unsetenv("SEARCH");

@@ -108,6 +108,17 @@ TEST_F(Extension, ThirtyTwoBitGroupOnly) {
     EXPECT_STREQ(message.c_str(), "extension providing memory section does not support options");
 }
 
+// The test libraries are as careful with their arguments as zv is: no size
+// wraps round to an empty buffer that is then filled.
+TEST_F(Extension, TestLibrariesRefuseBadSizes) {
+    for (const char* argument : {"mx32!-1", "mx64!-1", "mx32!0x1000001",
+                                 "mx64!18446744073709551615", "mx64!16x", "mx32!-0"})
+        EXPECT_EQ(refused(argument), "bad size") << argument;
+    add("mx32!0x1000000@0x10");
+    add("mx64!0");
+    EXPECT_EQ(byte_at(0x10 + 0xFFFFFF), 0xFF);
+}
+
 TEST_F(Extension, LoadingFailures) {
     TestLibrary nogroup("zvmxnogroup.so");
     TestLibrary initfail("zvmxinitfail.so");

@@ -2,7 +2,11 @@
 
 #include "mem_fixture.h"
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +45,34 @@ TEST_F(FileSection, SizeLimitAndUnknownSize) {
         << "a pipe has no size";
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
+}
+
+// Opening a FIFO that nobody writes must not wait for a writer; a socket
+// does not open at all. A hang ends the test run at the alarm.
+TEST_F(FileSection, SpecialFilesNeverBlock) {
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(10);
+    EXPECT_STREQ(MemSectionFile(fifo.c_str(), 0).error_message(), "file is too big");
+    ::alarm(0);
+
+    // Character devices seek to 0: valid sections that cover no address.
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        MemSectionFile f(device, 0);
+        EXPECT_EQ(f.error_message(), nullptr) << device;
+        EXPECT_EQ(f.length, 0u) << device;
+    }
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socket_path = dir + "/socket";
+    if (socket_path.size() >= sizeof address.sun_path) GTEST_SKIP() << "TMPDIR too long";
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_STREQ(MemSectionFile(socket_path.c_str(), 0).error_message(), "can't open file");
+    ::close(sock);
 }
 
 TEST_F(FileSection, ShortReadIsAnError) {

@@ -25,7 +25,11 @@ bool read_memory(uint64_t address, uint8_t* out) {
 
 class DisExtTest : public testing::Test {
   protected:
-    void TearDown() override { release_disassembler(); }
+    void SetUp() override { sym_table().clear(); }
+    void TearDown() override {
+        release_disassembler();
+        sym_table().clear();
+    }
 
     DisExt& load(const char* name) {
         DisExt* d = load_disassembler(name, read_memory);
@@ -122,7 +126,6 @@ TEST_F(DisExtTest, ReleaseCallsTermOnce) {
 TEST_F(DisExtTest, CallbacksReadMemoryAndFindSymbols) {
     SymTable& table = sym_table();
     ASSERT_TRUE(table.add_symbol(0x1000, "code"));
-    uint64_t limit = table.display_limit();
     DisExt& d = load("dismem");
     uint64_t length = 0;
     EXPECT_EQ(text_at(d, 0x1000, &length), "db aa bb <code+0x0>");
@@ -130,7 +133,7 @@ TEST_F(DisExtTest, CallbacksReadMemoryAndFindSymbols) {
     EXPECT_EQ(text_at(d, 0x1003), "db <code+0x3>");
     table.set_display_limit(2);
     EXPECT_EQ(text_at(d, 0x1003), "db <none>");
-    table.set_display_limit(limit);
+    table.set_display_limit(~uint64_t{0});
     EXPECT_EQ(text_at(d, 0x1004), "db 99 <code+0x4>");
     EXPECT_EQ(text_at(d, 0x1006, &length), "db <code+0x6>"); // nothing decodes here
     EXPECT_EQ(length, 0u);

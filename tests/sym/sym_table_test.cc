@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,12 +74,72 @@ TEST(SymTableTest, FindByNameIsExactForSharedPrefixes) {
         ASSERT_TRUE(table.find_by_name(names[i], address)) << names[i];
         EXPECT_EQ(address, i);
     }
+    // A name given with a length ends at a NUL inside it.
+    ASSERT_TRUE(table.add_symbol(0x77, "nul\0hidden", 10));
     uint64_t address = 0;
+    ASSERT_TRUE(table.find_by_name("nul", address));
+    EXPECT_EQ(address, 0x77u);
     EXPECT_FALSE(table.find_by_name("abcdefghZ", address));
     EXPECT_FALSE(table.find_by_name("abcdefg", address));
     EXPECT_FALSE(table.find_by_name("abcde", address));
     for (int32_t i = 1; i < table.count(); ++i)
         EXPECT_LT(std::strcmp(table.by_name(i - 1).name, table.by_name(i).name), 0);
+}
+
+// Whatever the mix of duplicates, shared prefixes and loads, a name finds
+// the entry that comes first in name order; a name not loaded finds nothing.
+TEST(SymTableTest, FindByNameGivesTheFirstOfDuplicatesInNameOrder) {
+    std::mt19937 random(11);
+    const char* stems[] = {"", "a", "abcdefgh", "abcdefghij", "__ksymtab_", "x\xff"};
+    SymTable table;
+    std::vector<std::string> missing;
+    for (int load = 0; load < 3; ++load) {
+        std::string text;
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = stems[random() % std::size(stems)];
+            name += std::to_string(random() % 700);
+            char line[80];
+            std::snprintf(line, sizeof line, "c%06u %s\n", unsigned(random() % 1000000),
+                          name.c_str());
+            text += line;
+            if (i % 300 == 0) missing.push_back(name + "~");
+        }
+        ASSERT_TRUE(load_text(table, text, "ksyms"));
+        for (int32_t i = 0; i < table.count(); ++i) {
+            const SymEntry& e = table.by_name(i);
+            int32_t first = i;
+            while (first > 0 && std::strcmp(table.by_name(first - 1).name, e.name) == 0) --first;
+            uint64_t address = 0;
+            ASSERT_TRUE(table.find_by_name(e.name, address)) << e.name;
+            ASSERT_EQ(address, table.by_name(first).address) << e.name;
+        }
+        for (const std::string& name : missing) {
+            uint64_t address = 0;
+            EXPECT_FALSE(table.find_by_name(name.c_str(), address)) << name;
+        }
+    }
+}
+
+TEST(SymTableTest, ClearGivesTheTableOfStartUp) {
+    SymTable table;
+    ASSERT_TRUE(load_text(table, "a 100\nb 200\n", "arm"));
+    table.set_display_limit(0x10);
+    table.clear();
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(table.display_limit(), ~uint64_t{0});
+    uint64_t address = 0;
+    const char* name = nullptr;
+    EXPECT_FALSE(table.find_by_name("a", address));
+    EXPECT_FALSE(table.find_by_address(0x150, name, address));
+    for (int i = 0; i < 1000; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "n%d", i);
+        ASSERT_TRUE(table.add_symbol(0x1000 + i, text));
+    }
+    ASSERT_TRUE(table.find_by_name("n999", address));
+    EXPECT_EQ(address, 0x1000u + 999);
+    ASSERT_TRUE(table.find_by_address(0xFFFFFFFF, name, address));
+    EXPECT_STREQ(name, "n999") << "no display limit left over";
 }
 
 TEST(SymTableTest, SameFileTwiceGivesEveryNameTwice) {

@@ -1,8 +1,8 @@
 /* Test memory extension with the 64-bit group and every optional entry
  * point. args "N" gives N bytes at the section's address (byte i initially
- * i & 0xff). Each call is logged; options "failflush" and "okflush" choose
- * what zvmem_flush answers. The 32-bit create and read only count: zv must
- * prefer the 64-bit ones. */
+ * i & 0xff; N at most 0x1000000). Each call is logged; options
+ * "failflush" and "okflush" choose what zvmem_flush answers. The 32-bit
+ * create and read only count: zv must prefer the 64-bit ones. */
 #include "mem/zvmem_api.h"
 
 #include <stdio.h>
@@ -55,11 +55,23 @@ void zvmem_memacc_64(zvmem_read_cb_64 read, zvmem_write_cb_64 write) {
 
 void* zvmem_create_64(const char* args, uint64_t address, const char** message) {
     char line[128];
-    struct region* r = calloc(1, sizeof *r);
-    (void)message;
+    char* end;
+    unsigned long long size = strtoull(args, &end, 0);
+    struct region* r;
+    /* strtoull takes "-1" as the largest value: a sign is refused first. */
+    if (strchr(args, '-') || *end || size > 0x1000000) {
+        *message = "bad size";
+        return NULL;
+    }
+    r = calloc(1, sizeof *r);
+    if (r) r->bytes = calloc(size + 1, 1);
+    if (!r || !r->bytes) {
+        free(r);
+        *message = "out of memory";
+        return NULL;
+    }
     r->base = address;
-    r->size = strtoull(args, NULL, 0);
-    r->bytes = calloc(r->size + 1, 1);
+    r->size = size;
     for (uint64_t i = 0; i < r->size; ++i) r->bytes[i] = (unsigned char)i;
     snprintf(line, sizeof line, "create_64(%s,0x%llx)", args, (unsigned long long)address);
     note(line);

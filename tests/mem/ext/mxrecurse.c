@@ -36,6 +36,10 @@ void zvmem_memacc_64(zvmem_read_cb_64 read, zvmem_write_cb_64 write) {
 
 void* zvmem_create_64(const char* args, uint64_t address, const char** message) {
     struct region* r = calloc(1, sizeof *r);
+    if (!r) {
+        *message = "out of memory";
+        return 0;
+    }
     r->base = address;
     if (strcmp(args, "self") == 0) {
         r->mode = 0;

@@ -29,18 +29,28 @@ int zvdis_disassemble_64(uint64_t address, uint64_t* length, char* text) {
         *length = 1;
         return 1;
     }
-    char* p = text + std::sprintf(text, "db");
+    // Within the contract's zvdis_text_max characters, however long the
+    // instruction or the symbol name.
+    std::size_t room = zvdis_text_max + 1;
+    std::size_t used = 0;
+    auto put = [&](const char* format, auto... values) {
+        if (used < room) {
+            int wrote = std::snprintf(text + used, room - used, format, values...);
+            if (wrote > 0) used += std::size_t(wrote);
+        }
+    };
+    put("%s", "db");
     for (uint64_t i = 1; i < n; ++i) {
         uint8_t b = 0;
         if (!read_byte(address + i, &b)) return 0;
-        p += std::sprintf(p, " %02x", b);
+        put(" %02x", unsigned(b));
     }
     char name[zvdis_name_size];
     uint64_t offset = 0;
     if (find_symbol(address, name, &offset))
-        std::sprintf(p, " <%s+0x%llx>", name, static_cast<unsigned long long>(offset));
+        put(" <%s+0x%llx>", name, static_cast<unsigned long long>(offset));
     else
-        std::sprintf(p, " <none>");
+        put(" <none>");
     *length = n;
     return 1;
 }
