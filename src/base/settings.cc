@@ -1,10 +1,18 @@
 #include "base/settings.h"
 
+#include "base/process_state.h"
+
 #include <cstdio>
 
 Settings& settings() {
-    static Settings instance;
-    return instance;
+    struct Registered {
+        Settings settings;
+        Registered() {
+            on_process_reset([] { ::settings() = Settings{}; });
+        }
+    };
+    static Registered instance;
+    return instance.settings;
 }
 
 void Settings::set_address_bits(uint32_t bits) {

@@ -1,5 +1,7 @@
 #include "defs/model_tables.h"
 
+#include "base/process_state.h"
+
 #include <algorithm>
 
 Field::Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,
@@ -12,8 +14,12 @@ Field::Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uin
       valid_text(valid_text) {}
 
 DefTables& def_tables() {
-    static DefTables tables;
-    return tables;
+    struct Registered {
+        DefTables tables;
+        Registered() { on_process_reset(reset_def_tables); }
+    };
+    static Registered instance;
+    return instance.tables;
 }
 
 void reset_def_tables() {

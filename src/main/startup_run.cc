@@ -122,7 +122,5 @@ int run_after_options(StartupState& state, const char* argv0) {
     } else if (const char* message = run_browser(state)) {
         fatal_after_load(message);
     }
-    release_disassembler();
-    address_space().destroy_all();
-    return 0;
+    return 0; // the process objects are put back at exit
 }

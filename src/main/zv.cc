@@ -3,6 +3,7 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "host/host_files.h"
+#include "main/process_objects.h"
 #include "main/startup_stages.h"
 #include "main/startup_state.h"
 #include "main/usage.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    create_process_objects();
     // A write past a file-size limit must fail the save, not kill zv.
     std::signal(SIGXFSZ, SIG_IGN);
     StartupState state;

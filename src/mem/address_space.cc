@@ -1,5 +1,6 @@
 #include "mem/address_space.h"
 
+#include "base/process_state.h"
 #include "base/settings.h"
 #include "mem/mem_extension.h"
 
@@ -22,6 +23,10 @@ uint64_t mapped_run(uint64_t address, uint64_t mapped) {
 }
 
 struct ProcessAddressSpace final : AddressSpace {
+    // Sections go before the extensions that serve them.
+    ProcessAddressSpace() {
+        on_process_reset([] { ::address_space().destroy_all(); });
+    }
     ~ProcessAddressSpace() override { destroy_all(); }
 };
 } // namespace

@@ -1,5 +1,6 @@
 #include "sym/dis_ext.h"
 
+#include "base/process_state.h"
 #include "sym/sym_table.h"
 
 #include <cstdlib>
@@ -49,6 +50,7 @@ DisExt* load_disassembler(const char* name, ReadByteFn read_byte) {
         // Every way out of the process after loading, fatal errors included,
         // gives the library its term.
         std::atexit(release_disassembler);
+        on_process_reset(release_disassembler);
         release_at_exit = true;
     }
     release_disassembler();

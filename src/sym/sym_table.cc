@@ -1,6 +1,7 @@
 #include "sym/sym_table.h"
 
 #include "base/assert.h"
+#include "base/process_state.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -304,6 +305,12 @@ void SymTable::clean_up_noi() {
 }
 
 SymTable& sym_table() {
-    static SymTable table;
-    return table;
+    struct Registered {
+        SymTable table;
+        Registered() {
+            on_process_reset([] { ::sym_table().clear(); });
+        }
+    };
+    static Registered instance;
+    return instance.table;
 }
