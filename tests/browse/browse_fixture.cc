@@ -1,14 +1,12 @@
 #include "browse_fixture.h"
+#include "base/process_state.h"
 
 #include "defs/parser.h"
 #include "sym/dis_ext.h"
 #include "sym/sym_table.h"
 
 void BrowseTest::reset_all() {
-    release_disassembler();
-    address_space().destroy_all();
-    reset_def_tables();
-    settings() = Settings{};
+    reset_process_state();
 }
 
 void BrowseTest::parse(const std::string& text) {

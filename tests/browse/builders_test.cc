@@ -236,12 +236,8 @@ TEST_F(CodeTest, StartsInsideANocodeFieldAndEndsWhereBytesEnd) {
 }
 
 TEST_F(CodeTest, StopsAtANewSymbolAndAtMaxLines) {
-    static bool loaded = false;
-    if (!loaded) {
-        ASSERT_TRUE(sym_table().add_symbol(0x10002000, "f1"));
-        ASSERT_TRUE(sym_table().add_symbol(0x10002004, "f2"));
-        loaded = true;
-    }
+    ASSERT_TRUE(sym_table().add_symbol(0x10002000, "f1"));
+    ASSERT_TRUE(sym_table().add_symbol(0x10002004, "f2"));
     place(0x10002000, {2, 0, 2, 0, 2, 0});
     PanelDataCode p(0x10002000);
     EXPECT_EQ(texts(p), (Lines{"db 00 <f1+0x0>", "db 00 <f1+0x2>", "... new symbol"}));

@@ -16,12 +16,8 @@ class ColumnsTest : public BrowseTest {
   protected:
     void SetUp() override {
         BrowseTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
-            ASSERT_TRUE(sym_table().add_symbol(sym_main, "main"));
-            ASSERT_TRUE(sym_table().add_symbol(sym_main + 0x100, "a_very_long_symbol_name_indeed"));
-            loaded = true;
-        }
+        ASSERT_TRUE(sym_table().add_symbol(sym_main, "main"));
+        ASSERT_TRUE(sym_table().add_symbol(sym_main + 0x100, "a_very_long_symbol_name_indeed"));
     }
     static std::string address(uint64_t a) {
         TextOut out;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/process_state.h"
 #include "defs_test_util.h"
 #include "support/temp_path.h"
 
@@ -21,13 +22,13 @@ class Includes : public ::testing::Test {
         dir = pattern.data();
         if (const char* p = std::getenv("PATH")) saved_path = p;
         unsetenv("ZVINCLUDE");
-        reset_def_tables();
+        reset_process_state();
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
         setenv("PATH", saved_path.c_str(), 1);
         unsetenv("ZVINCLUDE");
-        reset_def_tables();
+        reset_process_state();
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream out(dir + "/" + name);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "base/process_state.h"
 #include "defs_test_util.h"
 
 namespace {
 
 class Macros : public ::testing::Test {
   protected:
-    void TearDown() override { reset_def_tables(); }
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
 };
 
 // The symbols the parser reads from `text` with the macros defined so far.

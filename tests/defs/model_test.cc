@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/process_state.h"
 #include "defs/model.h"
 
 namespace {
@@ -12,8 +13,8 @@ Field* named_field(const char* name) {
 
 class Model : public ::testing::Test {
   protected:
-    void SetUp() override { reset_def_tables(); }
-    void TearDown() override { reset_def_tables(); }
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/process_state.h"
 #include "defs_test_util.h"
 #include "sym/sym_table.h"
 
@@ -7,8 +8,8 @@ namespace {
 
 class Blocks : public ::testing::Test {
   protected:
-    void SetUp() override { reset_def_tables(); }
-    void TearDown() override { reset_def_tables(); }
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
 };
 
 struct TextCase {

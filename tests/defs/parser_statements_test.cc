@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/process_state.h"
 #include "defs_test_util.h"
 
 namespace {
@@ -20,7 +21,8 @@ void check_all(const StatementCase* cases, std::size_t n) {
 
 class Statements : public ::testing::Test {
   protected:
-    void TearDown() override { reset_def_tables(); }
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // directory for files, a recording section, and a handle on a test
 // extension library that keeps its counters readable.
 
+#include "base/process_state.h"
 #include "base/settings.h"
 #include "mem/address_space.h"
 #include "mem/mem_section.h"
@@ -20,15 +21,13 @@
 class MemTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        address_space().destroy_all();
-        settings() = Settings{};
+        reset_process_state();
         auto tmpl = temp_template("zvmemtest");
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl.data();
     }
     void TearDown() override {
-        address_space().destroy_all();
-        settings() = Settings{};
+        reset_process_state();
         std::filesystem::remove_all(dir);
     }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/process_state.h"
 #include "base/settings.h"
 #include "defs/model.h"
 #include "defs/parser.h"
@@ -25,11 +26,7 @@ class PrintOutTest : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
-    static void reset() {
-        address_space().destroy_all();
-        reset_def_tables();
-        settings() = Settings{};
-    }
+    static void reset() { reset_process_state(); }
     static void parse(const std::string& text) {
         Parser p{std::string_view(text)};
         ASSERT_TRUE(p.parse_file()) << text << "\n" << p.messages();

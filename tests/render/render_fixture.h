@@ -2,6 +2,7 @@
 // Definitions parsed from small initialisation texts, bytes placed in the
 // real address space, fresh settings and tables for every test.
 
+#include "base/process_state.h"
 #include "base/settings.h"
 #include "defs/model.h"
 #include "defs/parser.h"
@@ -18,16 +19,8 @@
 
 class RenderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        reset_def_tables();
-        address_space().destroy_all();
-        settings() = Settings{};
-    }
-    void TearDown() override {
-        address_space().destroy_all();
-        reset_def_tables();
-        settings() = Settings{};
-    }
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
 
     void parse(const std::string& text) {
         Parser p{std::string_view(text)};

@@ -167,10 +167,8 @@ TEST_F(RenderTest, InstancesLeaveOutSuppressedAndInvalidMembers) {
 
 class SymbolicTest : public RenderTest {
   protected:
-    static void SetUpTestSuite() {
-        static bool loaded = false;
-        if (loaded) return;
-        loaded = true;
+    void SetUp() override {
+        RenderTest::SetUp();
         ASSERT_TRUE(sym_table().add_symbol(0x10000, "func"));
         ASSERT_TRUE(sym_table().add_symbol(0x10100, "bridge"));
         ASSERT_TRUE(sym_table().add_symbol(0x20000, "real"));

@@ -36,10 +36,6 @@ class ChangedSection final : public MemSection {
 
 class SaveAskingTest : public ScreenTest {
   protected:
-    void TearDown() override {
-        address_space().destroy_all();
-        ScreenTest::TearDown();
-    }
     ChangedSection& add(std::string name, bool modified, bool save_fails = false) {
         auto* section = new ChangedSection(std::move(name), modified, save_fails);
         address_space().sections.append(section);

@@ -2,6 +2,7 @@
 // A screen started on an in-memory terminal, with fresh Settings, stopped
 // and removed after each test.
 
+#include "base/process_state.h"
 #include "base/settings.h"
 #include "tui/memory_backend.h"
 #include "tui/screen.h"
@@ -13,11 +14,11 @@
 
 class ScreenTest : public ::testing::Test {
   protected:
-    void SetUp() override { settings() = Settings{}; }
+    void SetUp() override { reset_process_state(); }
     void TearDown() override {
         screen_stop();
         install_backend(nullptr);
-        settings() = Settings{};
+        reset_process_state();
     }
 
     // Starts an 80 x 24 screen unless the test wants another.
