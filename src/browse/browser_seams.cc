@@ -163,7 +163,12 @@ void show_code_at_address() {
 void give_slide_matcher(int matcher) {
     SearchPattern& pattern = slide_matcher(matcher);
     if (!pattern.give("pattern (or blank)")) return;
-    show_status(pattern.is_set() ? "pattern set" : "pattern not set");
+    if (!*pattern.text()) {
+        pattern.unset();
+        show_status("pattern not set");
+        return;
+    }
+    show_status("pattern set");
 }
 
 void release_memory_clipboard() {}
