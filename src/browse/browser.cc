@@ -68,7 +68,7 @@ void start_sessions(const BrowserStart& start) {
     s.program_path = start.program_path;
     s.inifile_path = start.inifile_path;
     for (int i = 0; i < session_total; ++i) {
-        const SessionStart& from = start.sessions[i];
+        const BrowserSession& from = start.sessions[i];
         set_start_panel(make_start_panel(from.def, from.address, from.field, start.start_detail),
                         i);
     }

@@ -9,7 +9,7 @@
 struct Defn;
 struct Field;
 
-struct SessionStart {
+struct BrowserSession {
     Defn* def = nullptr; // not owned
     uint64_t address = 0;
     const Field* field = nullptr; // not owned, may be absent
@@ -22,7 +22,7 @@ struct BrowserStart {
     bool restricted = false;
     const char* program_path = "";      // not owned
     const char* inifile_path = nullptr; // not owned, may be absent
-    SessionStart sessions[session_total];
+    BrowserSession sessions[session_total];
     int start_detail = 0;
 };
 

@@ -14,7 +14,7 @@ void BrowserTest::TearDown() {
 
 BrowserStart BrowserTest::start_values() const {
     BrowserStart values;
-    for (SessionStart& s : values.sessions) s.def = find_def("main");
+    for (BrowserSession& s : values.sessions) s.def = find_def("main");
     return values;
 }
 
