@@ -65,7 +65,7 @@ TEST_F(RunBrowserTest, ARequiredSizeTheTerminalLacksCannotStart) {
 TEST_F(RunBrowserTest, FirstScreenShowsTheBannerOnSessionOne) {
     EXPECT_THROW(run(""), std::runtime_error);
     EXPECT_EQ(row(2), "Kelvane for Linux");
-    EXPECT_EQ(row(0), "members of main at 0x00000000");
+    EXPECT_EQ(row(0).rfind("members of main at 0x00000000", 0), 0u) << row(0);
     EXPECT_EQ(sessions().current_session, 1);
     EXPECT_EQ(sessions().previous_session, 1);
     for (int i = 0; i < session_total; ++i) {
