@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "browse/browser.h"
 #include "defs/model_tables.h"
 #include "defs/model_var.h"
 #include "defs/parser.h"
@@ -12,12 +13,15 @@
 #include "print/print_out.h"
 #include "sym/dis_ext.h"
 #include "sym/sym_table.h"
+#include "tui/curses_backend.h"
+#include "tui/screen.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -80,9 +84,24 @@ void load_disassembler_extension(const StartupState& state) {
     fatal_exit("%s", message);
 }
 
-// Without the interactive browser zv can still print.
-const char* run_browser(const StartupState&) {
-    return "the interactive browser is not available in this build: use -p";
+// The browser on the real terminal. A build without curses can only print.
+const char* start_browser(const StartupState& state, const ResolvedSession* sessions,
+                          const char* argv0) {
+    std::unique_ptr<TerminalBackend> terminal = make_curses_backend();
+    if (!terminal) return "the interactive browser is not available in this build: use -p";
+    BrowserStart start;
+    start.width = state.width;
+    start.height = state.height;
+    start.restricted = settings().restricted;
+    start.program_path = argv0;
+    start.inifile_path = state.inifile.c_str();
+    start.start_detail = settings().start_detail;
+    for (int i = 0; i < session_count; ++i)
+        start.sessions[i] = {sessions[i].def, sessions[i].address, sessions[i].field};
+    install_backend(terminal.get());
+    const char* problem = run_browser(start);
+    install_backend(nullptr);
+    return problem;
 }
 
 } // namespace
@@ -119,7 +138,7 @@ int run_after_options(StartupState& state, const char* argv0) {
             if (!print_definition(s.def, s.address, s.field, settings().start_detail))
                 fatal_after_load("can't print definition");
         }
-    } else if (const char* message = run_browser(state)) {
+    } else if (const char* message = start_browser(state, sessions, argv0)) {
         fatal_after_load(message);
     }
     return 0; // the process objects are put back at exit

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The browser in a real terminal: zv driven in tmux on a copy of an ELF
+file with the shipped zv.ini, each case on a private tmux server that is
+killed even when the case fails."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ZV = os.path.abspath(sys.argv[1])
+WORK = tempfile.mkdtemp(prefix="zvbrowse", dir=os.environ.get("TMPDIR") or "/tmp")
+
+
+class Failure(Exception):
+    pass
+
+
+class Tmux:
+    """One tmux server on a socket of its own, running one command."""
+
+    count = 0
+
+    def __init__(self, command, width=80, height=24):
+        Tmux.count += 1
+        self.socket = f"zvbrowse{os.getpid()}_{Tmux.count}"
+        self.tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height), command)
+
+    def tmux(self, *args):
+        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, timeout=20)
+        if done.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
+        return done.stdout
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "t")
+
+    def wait_for(self, pattern, timeout=5.0):
+        end = time.monotonic() + timeout
+        while True:
+            text = self.screen()
+            if re.search(pattern, text, re.M):
+                return text
+            if time.monotonic() > end:
+                raise Failure(f"no {pattern!r} on the screen:\n{text}")
+            time.sleep(0.05)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def zv_command(name, args, env=""):
+    """zv in WORK between two stty -a records, its exit status shown after it."""
+    before, after = os.path.join(WORK, name + ".before"), os.path.join(WORK, name + ".after")
+    script = (f"cd {shlex.quote(WORK)}; stty -a > {before}; HOME={shlex.quote(WORK)} {env} "
+              f"{shlex.quote(ZV)} {args}; echo \"rc=$?\"; stty -a > {after}; exec sleep 60")
+    return "sh -c " + shlex.quote(script), before, after
+
+
+def same_modes(before, after):
+    def modes(path):
+        with open(path) as f:
+            return f.read().split("\n", 1)[1]  # the first line holds the size
+    if modes(before) != modes(after):
+        raise Failure(f"terminal modes not restored:\n{modes(before)}\n---\n{modes(after)}")
+
+
+def test_start_walk_sessions_and_leave():
+    command, before, after = zv_command("walk", "elf.bin")
+    with Tmux(command) as t:
+        text = t.wait_for("^Kelvane for Linux")
+        if not text.startswith("members of main at 0x00000000"):
+            raise Failure(f"first screen:\n{text}")
+        t.wait_for("^ELF header +: ")
+        t.send("M-k")
+        t.wait_for("^--- session 9 -+\n  members of main at 0x00000000")
+        t.send("M-2")
+        t.wait_for("^switching to session 2")
+        t.send("M-1")
+        t.wait_for("^sessions")
+        t.send("F4")
+        t.wait_for("^members of main")
+        t.send("M-v")
+        t.wait_for("^filename:")
+        t.send("zv.hlp", "Enter")
+        t.wait_for("^zv.hlp\n(.*\n)*MOVING")
+        t.send("q")
+        t.wait_for("^exit: yes no")
+        t.send("n", "Enter")
+        t.send("M-x")
+        t.wait_for("^exit: yes no")
+        t.send("Enter")
+        t.wait_for("^rc=0")
+    same_modes(before, after)
+
+
+def test_resize_redraws_at_the_new_size():
+    command, _, _ = zv_command("resize", "elf.bin")
+    with Tmux(command, 80, 12) as t:
+        t.wait_for("^Kelvane for Linux")
+        t.send("M-k")
+        t.wait_for("^sessions")
+        t.tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+        text = t.wait_for("^resized")
+        if "Note: this list only valid at time of creation" not in text:
+            raise Failure(f"the longer screen shows no more lines:\n{text}")
+        t.send("q", "Enter")
+        t.wait_for("^rc=0")
+
+
+def test_esc_stops_automatic_refresh():
+    command, _, _ = zv_command("refresh", "elf.bin")
+    with Tmux(command) as t:
+        t.wait_for("^Kelvane for Linux")
+        t.send("M-u")
+        t.wait_for("^interval:")
+        t.send("Home", "Enter")
+        t.wait_for(r"^auto-refreshing [.*]{5}")
+        t.send("Escape")
+        t.wait_for("^auto-refreshing stopped")
+        t.send("q", "Enter")
+        t.wait_for("^rc=0")
+
+
+def test_start_failures():
+    for name, args, env, width, message in [
+            ("thin", "elf.bin", "", 39, "zv: screen too thin"),
+            ("term", "elf.bin", "TERM=unknown-terminal-zv", 80, "zv: can't initialise screen"),
+            ("width", "-w 100 elf.bin", "", 80, "zv: can't initialise screen")]:
+        command, before, after = zv_command(name, args, env)
+        with Tmux(command, width, 24) as t:
+            t.wait_for(f"^{message}\n(.*\n)*rc=1")
+        same_modes(before, after)
+
+
+def test_termination_restores_the_terminal():
+    command, before, after = zv_command("signal", "elf.bin")
+    with Tmux(command) as t:
+        t.wait_for("^Kelvane for Linux")
+        shell = t.tmux("display-message", "-p", "-t", "t", "#{pane_pid}").strip()
+        found = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True)
+        subprocess.run(["kill", "-TERM", found.stdout.split()[0]], check=True)
+        t.wait_for("^rc=143")
+    same_modes(before, after)
+
+
+def main():
+    shutil.copy("/bin/true" if os.path.exists("/bin/true") else ZV, os.path.join(WORK, "elf.bin"))
+    shutil.copy(os.path.join(os.path.dirname(ZV), "zv.hlp"), os.path.join(WORK, "zv.hlp"))
+    tests = [(name, f) for name, f in globals().items() if name.startswith("test_")]
+    failed = 0
+    for name, test in tests:
+        try:
+            test()
+            print(f"ok   {name}")
+        except Exception as e:  # every case runs, each failure is reported
+            failed += 1
+            print(f"FAIL {name}: {e}")
+    shutil.rmtree(WORK, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
