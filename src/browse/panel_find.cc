@@ -62,13 +62,17 @@ int32_t search(Panel& p, bool forwards, const SearchMessages& messages, Test tes
 
 int32_t find_asking(Panel& p) {
     PanelState& state = panel_state();
-    if (!state.find_pattern.give("find")) return 1;
+    // The pattern takes the place of the earlier one only once the question
+    // after it is answered too.
+    SearchPattern given;
+    if (!given.give("find")) return 1;
     move_to_row(2);
     int forwards = 1;
     if (!prompt_yes_no("forwards: ", forwards)) {
         show_status("aborted");
         return 1;
     }
+    adopt_pattern(state.find_pattern, given);
     state.find_forwards = forwards != 0;
     return find_next(p);
 }

@@ -79,7 +79,9 @@ void sort_by(std::vector<SortEntry>& entries, int type, bool ascending) {
 
 int32_t sort_asking(Panel& p) {
     PanelState& state = panel_state();
-    if (!state.sort_pattern.give("sort after")) return 1;
+    // As with find, the pattern counts only once every question is answered.
+    SearchPattern given;
+    if (!given.give("sort after")) return 1;
     move_to_row(2);
     int ascending = 1;
     if (!prompt_yes_no("ascending: ", ascending)) {
@@ -95,6 +97,7 @@ int32_t sort_asking(Panel& p) {
         show_status("aborted");
         return 1;
     }
+    adopt_pattern(state.sort_pattern, given);
     state.sort_ascending = ascending != 0;
     state.sort_type = options[chosen].value;
     show_status("sorting ...");

@@ -1,5 +1,7 @@
 #include "browse/panel_state.h"
 
+#include <string>
+
 PanelState& panel_state() {
     static PanelState state;
     return state;
@@ -14,4 +16,11 @@ void reset_panel_state() {
     s.sort_ascending = true;
     s.sort_type = sort_textual;
     s.lines_drawn = false;
+}
+
+void adopt_pattern(SearchPattern& kept, const SearchPattern& given) {
+    std::string message;
+    // The text compiled a moment ago under these settings, so it compiles
+    // again.
+    (void)kept.set(given.text(), message);
 }

@@ -23,3 +23,6 @@ struct PanelState {
 PanelState& panel_state();
 // Unsets the patterns and restores the first values.
 void reset_panel_state();
+// Makes `kept` the pattern that `given` holds, as given under the same
+// settings.
+void adopt_pattern(SearchPattern& kept, const SearchPattern& given);
