@@ -19,12 +19,12 @@ namespace {
 
 constexpr const char* sort_names[] = {"textual", "unsigned-numeric", "signed-numeric"};
 
-// A line's clone and what it sorts by.
+// What one line sorts by. Small and plain, so that sorting moves little;
+// the texts that `key` points into are kept beside the entries.
 struct SortEntry {
-    Line* clone;
-    SharedStr text; // keeps `key` alive
     const char* key;
     uint64_t number;
+    const Line* line;
 };
 
 // The number at the start of a key: space, one sign, then a digit; 0 when
@@ -38,13 +38,17 @@ uint64_t key_number(const char* key) {
     return negative ? 0 - value : value;
 }
 
-std::vector<SortEntry> sort_entries(const Panel& p, const SearchPattern& pattern, int type) {
+std::vector<SortEntry> sort_entries(const Panel& p, const SearchPattern& pattern, int type,
+                                    std::vector<SharedStr>& texts) {
     std::vector<SortEntry> entries;
     entries.reserve(std::size_t(p.line_count()));
+    texts.reserve(std::size_t(p.line_count()));
     for (const Line* line : p.lines) {
-        SortEntry e{line->clone(), line->text(), "", 0};
+        texts.push_back(line->text());
+        const char* text = texts.back().c_str();
+        SortEntry e{"", 0, line};
         std::size_t start = 0, end = 0;
-        if (pattern.find(e.text.c_str(), start, end)) e.key = e.text.c_str() + end;
+        if (pattern.find(text, start, end)) e.key = text + end;
         if (type != sort_textual) e.number = key_number(e.key);
         entries.push_back(e);
     }
@@ -102,12 +106,13 @@ int32_t sort_asking(Panel& p) {
     state.sort_type = options[chosen].value;
     show_status("sorting ...");
 
-    std::vector<SortEntry> entries = sort_entries(p, state.sort_pattern, state.sort_type);
+    std::vector<SharedStr> texts;
+    std::vector<SortEntry> entries = sort_entries(p, state.sort_pattern, state.sort_type, texts);
     sort_by(entries, state.sort_type, state.sort_ascending);
     Panel* made = p.make_empty();
     made->title = p.title + ", " + sort_names[state.sort_type] + " sort " +
                   state.sort_pattern.text() + (state.sort_ascending ? " asc" : " desc");
-    for (const SortEntry& e : entries) made->add_line(e.clone);
+    for (const SortEntry& e : entries) made->add_line(e.line->clone());
     show_status("");
     hand_over(made);
     return 1;
