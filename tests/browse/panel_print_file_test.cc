@@ -2,6 +2,7 @@
 // every way that can fail.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,6 +97,9 @@ TEST_F(PanelPrintFileTest, FilesThatCannotBeOpened) {
 }
 
 TEST_F(PanelPrintFileTest, AFailedWriteIsReported) {
+    // Never made here: the test would create a plain file in its place.
+    struct stat full {};
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
     start();
     auto p = with_lines({"a", "b"});
     EXPECT_EQ(press(*p, 'p', "/dev/full\rn\r"), 1);
