@@ -1,8 +1,12 @@
 // Text panels read from streams, directory panels, and opening a path.
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,6 +198,33 @@ TEST_F(PanelDirTest, PathsThatCannotBeOpened) {
                               "access denied",
                               "out of resource"};
     for (int code = 0; code <= 6; ++code) EXPECT_STREQ(dir_error_message(code), messages[code]);
+}
+
+TEST_F(PanelDirTest, FilesAndDirectoriesThatDoNotOpen) {
+    start();
+    // A socket has a status but cannot be opened for reading.
+    const std::string socket_path = dir + "/sock";
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    open_path(socket_path.c_str());
+    close(fd);
+    EXPECT_EQ(status(), "can't open file");
+
+    // With no descriptor left, a directory does not open.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    open_path(dir.c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(status(), "can't open directory: out of resource");
+    EXPECT_TRUE(pushed.empty());
 }
 
 TEST_F(PanelDirTest, UnreadableDirectoryAndFile) {
