@@ -37,16 +37,6 @@ Panel* Panel::clone() const {
     return new Panel(*this);
 }
 
-SharedStr Panel::key_hints() const {
-    Line* line = current_line();
-    return line ? line->key_hints() : SharedStr();
-}
-
-int32_t Panel::handle_key(int key) {
-    Line* line = current_line();
-    return line ? line->handle_key(key) : 0;
-}
-
 void Panel::add_line(Line* line) {
     lines.append(line);
     ++count_;

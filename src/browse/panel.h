@@ -17,6 +17,11 @@ inline constexpr std::size_t print_line_max = 500;
 inline constexpr std::size_t print_header_length = 499;
 // Ctrl+PgUp and Ctrl+PgDn move the current line this far.
 inline constexpr int jump_lines = 5;
+// Lines are drawn from this row on; rows 0 to 2 are the title, the hints
+// and the status line.
+inline constexpr int first_line_row = 3;
+// Horizontal scrolling stops where the widest line text ends.
+inline constexpr int hscroll_width = 500;
 
 // What a move of the current line or of the view leaves to redraw.
 enum class Redraw {
@@ -46,10 +51,10 @@ class Panel {
     // The same class with a clone of every line; `below` is copied too.
     virtual Panel* clone() const;
     virtual ~Panel() = default;
-    // The text of row 1: this base gives the current line's hints.
+    // The text of row 1: the common keys, then the current line's.
     virtual SharedStr key_hints() const;
     // 1 when the key was consumed. This base offers the key to the current
-    // line.
+    // line first, then to the common key table (panel_keys.cc).
     virtual int32_t handle_key(int key);
 
     // Appends the line, which the panel now owns, and makes line 0 current.
@@ -93,6 +98,16 @@ class Panel {
         return visit_lines(top_, rows, visit);
     }
 
+    // Drawing on the screen: row 0, row 1, the line area, and one index of
+    // it (only when it is on screen).
+    void draw_title() const;
+    void draw_hints() const;
+    void draw_lines() const;
+    void draw_line(int index) const;
+    // Draws what a move left to redraw; `old_current` is the current index
+    // before the move.
+    void redraw(Redraw what, int old_current) const;
+
     // A blank line, the header, a blank line, then the lines.
     void print_to(std::ostream& out) const;
     // Each line's text cut to print_line_max characters, unprintable bytes
@@ -114,6 +129,8 @@ class Panel {
     // show it.
     void move_to(int current, int top, int rows);
     Redraw redraw_after(int old_current, int old_top) const;
+    // One row of the line area; a null line clears it.
+    void draw_row(int row, const Line* line, bool is_current) const;
 
     int top_ = 0;
     int current_ = -1;

@@ -52,12 +52,16 @@ void MemoryBackend::move(int row, int col) {
 }
 
 void MemoryBackend::write(const char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (cursor_row_ >= lines_) return;
-        auto cell = std::size_t(cursor_row_ * columns_ + cursor_col_);
-        chars_[cell] = text[i];
-        looks_[cell] = look_;
-        if (++cursor_col_ == columns_) {
+    // A row's part at a time: panel benchmarks draw whole screens through here.
+    while (length > 0 && cursor_row_ < lines_) {
+        const std::size_t n = std::min(length, std::size_t(columns_ - cursor_col_));
+        const auto cell = std::size_t(cursor_row_ * columns_ + cursor_col_);
+        std::copy(text, text + n, chars_.begin() + std::ptrdiff_t(cell));
+        std::fill_n(looks_.begin() + std::ptrdiff_t(cell), n, look_);
+        text += n;
+        length -= n;
+        cursor_col_ += int(n);
+        if (cursor_col_ == columns_) {
             // The bottom-right cell is written, but the position stays there.
             if (cursor_row_ == lines_ - 1) {
                 cursor_col_ = columns_ - 1;

@@ -34,7 +34,7 @@ TEST_F(PanelTest, AltTTogglesTheTagAndOtherKeysAreLeft) {
     EXPECT_EQ(p.lines.head()->tagged, 1);
     EXPECT_EQ(p.handle_key(alt_t), 1);
     EXPECT_EQ(p.lines.head()->tagged, 0);
-    EXPECT_EQ(p.handle_key('T'), 0);
+    EXPECT_EQ(p.handle_key('z'), 0);         // T tags by pattern: a panel key
     EXPECT_EQ(Panel().handle_key(alt_t), 0); // no current line
 }
 
