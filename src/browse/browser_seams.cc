@@ -10,10 +10,12 @@
 #include <string>
 
 #include "browse/cloneable.h"
-#include "browse/line_text.h"
+#include "browse/open_path.h"
 #include "browse/panel.h"
 #include "browse/panel_data_code.h"
 #include "browse/panel_data_members.h"
+#include "browse/panel_state.h"
+#include "browse/panel_text.h"
 #include "browse/session_stacks.h"
 #include "defs/model_tables.h"
 #include "expr/evaluate.h"
@@ -25,8 +27,6 @@
 #include "tui/slide_matchers.h"
 
 namespace {
-
-constexpr int first_row = 3;
 
 class StandInSectionLine final : public Cloneable<StandInSectionLine, Line> {
   public:
@@ -72,47 +72,26 @@ bool ask_address(uint64_t& address) {
 } // namespace
 
 void draw_current_panel(const Panel& panel) {
-    set_attribute(bar_colour());
-    move_to_row(0);
-    put_line((panel.title_prefix() + panel.title).c_str());
-    move_to_row(1);
-    put_line(panel.key_hints().c_str());
-    draw_panel_lines(panel);
+    panel.draw_title();
+    panel.draw_hints();
+    if (!panel_state().lines_drawn) panel.draw_lines();
+    panel_state().lines_drawn = false;
 }
 
 void draw_panel_lines(const Panel& panel) {
-    const int rows = screen_lines() - first_row;
-    const int drawn = panel.visit_visible(rows, [&](int index, const Line& line) {
-        set_attribute(index == panel.current() ? cursor_colour() : normal_colour());
-        move_to_row(first_row + index - panel.top());
-        put_line(line.text().c_str());
-    });
-    set_attribute(normal_colour());
-    for (int r = drawn; r < rows; ++r) {
-        move_to_row(first_row + r);
-        clear_to_eol();
-    }
+    panel.draw_lines();
 }
 
 Panel* make_text_panel(const char* name) {
-    return new Panel(SharedStr(name));
+    return new PanelText(SharedStr(name));
 }
 
 Panel* read_text_panel(const char* name, std::istream& in) {
-    Panel* panel = make_text_panel(name);
-    std::string text;
-    while (std::getline(in, text))
-        panel->add_line(new LineText(SharedStr(text.c_str(), text.size())));
-    return panel;
+    return new PanelText(SharedStr(name), in);
 }
 
 void open_named_path(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        show_status("can't open file");
-        return;
-    }
-    push(read_text_panel(path, in));
+    open_path(path);
 }
 
 Line* make_mem_section_line(MemSection& section) {

@@ -222,7 +222,8 @@ TEST_F(BrowserTest, HelpAndInitialisationFiles) {
     settings().program_path = program.c_str();
     EXPECT_EQ(press(key_f(1)), "");
     EXPECT_EQ(title_of(current_panel()), "help " + help.path);
-    EXPECT_EQ(texts(*current_panel()), (std::vector<std::string>{"MOVING", "  Up, Down"}));
+    // A text panel ends with the empty line after the last line end.
+    EXPECT_EQ(texts(*current_panel()), (std::vector<std::string>{"MOVING", "  Up, Down", ""}));
 
     TempFile ini("x.ini", "def main { n8 \"a\"; }\n");
     settings().inifile_path = ini.path.c_str();

@@ -94,7 +94,7 @@ def test_start_walk_sessions_and_leave():
         t.send("M-v")
         t.wait_for("^filename:")
         t.send("zv.hlp", "Enter")
-        t.wait_for("^zv.hlp\n(.*\n)*MOVING")
+        t.wait_for("^zv.hlp +0/[0-9]+ +1 +2\n(.*\n)*MOVING")
         t.send("q")
         t.wait_for("^exit: yes no")
         t.send("n", "Enter")
