@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 void fatal_exit(const char* format, ...) {
+    // The screen goes first, so that the message stays readable below it.
+    restore_terminal();
     char message[256];
     va_list args;
     va_start(args, format);
@@ -24,7 +26,6 @@ namespace {
 void out_of_memory() {
     // Uninstalled first: a failure while ending must not come back here.
     std::set_new_handler(nullptr);
-    restore_terminal();
     fatal_exit("out of memory");
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The end of the process on an error nothing can recover from: "zv: ", the
-// message (cut at 255 characters) and a line end on standard error, status 1.
+// The end of the process on an error nothing can recover from: the terminal
+// restored, then "zv: ", the message (cut at 255 characters) and a line end
+// on standard error, status 1.
 
 [[noreturn]] void fatal_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

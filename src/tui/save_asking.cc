@@ -1,0 +1,36 @@
+#include "tui/save_asking.h"
+
+#include "mem/address_space.h"
+#include "mem/mem_section.h"
+#include "tui/prompts.h"
+#include "tui/screen.h"
+
+#include <string>
+
+int save_section_asking(MemSection& section) {
+    if (!section.is_modified()) return 1;
+    std::string name = section.name();
+    int room = screen_columns() - 24;
+    if (room < 0) room = 0;
+    if (name.size() > std::size_t(room)) name.resize(std::size_t(room));
+    std::string question = "save changes to " + name + ": ";
+    move_to_row(2);
+    int yes = 0;
+    if (!prompt_yes_no(question.c_str(), yes)) {
+        show_status("aborted");
+        return 0;
+    }
+    if (!yes) return 1;
+    if (!section.save()) {
+        show_status((std::string("can't save ") + section.name()).c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int save_all_asking() {
+    for (MemSection* section : address_space().sections)
+        if (!save_section_asking(*section)) return 0;
+    show_status("no unsaved changes to memory sections");
+    return 1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Writing changed memory sections back, after asking the user.
+
+class MemSection;
+
+// Asks "save changes to %s: " for a modified section and saves it on yes.
+// 1 when it is unmodified, on no, and after a good save; 0 on Esc or a
+// failed save (each with its message on the status line).
+int save_section_asking(MemSection& section);
+// The same for every section of the address space in turn, ending at the
+// first 0; with all answered, shows "no unsaved changes to memory sections".
+int save_all_asking();
