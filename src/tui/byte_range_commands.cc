@@ -243,7 +243,10 @@ int edit_bytes_externally(uint64_t address, uint64_t count) {
         return 0;
     }
     const std::string line = std::string(command) + " " + temp.path();
-    if (!run_shell_command(line.c_str(), false)) {
+    // A command that fails (an editor told to abandon the edit, a command
+    // not found) leaves the data as it was.
+    int status = 0;
+    if (!run_shell_command(line.c_str(), false, &status) || status != 0) {
         show_status("error executing command");
         return 0;
     }

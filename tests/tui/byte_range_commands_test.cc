@@ -148,11 +148,12 @@ TEST_F(ByteRangeTest, PasteFailures) {
 
 TEST_F(ByteRangeTest, ExternalEditRewritesTheRange) {
     MemSectionFile& file = place_file(0x1000, {'a', 'b', 'c', 'd', 'e', 'f'});
-    const std::string log = fresh_name();
-    // The command notes the file it was given, then turns it upper case and
-    // lengthens it, which must not reach past the range read.
-    keys("f() { echo \"$1\" >" + log + "; tr a-z A-Z <\"$1\" >\"$1.u\"; echo XYZ >>\"$1.u\"; " +
-         "mv \"$1.u\" \"$1\"; }; f\r");
+    const std::string log = fresh_name(), mode = fresh_name();
+    // The command notes the file it was given and its permissions, then
+    // turns it upper case and lengthens it, which must not reach past the
+    // range read.
+    keys("f() { echo \"$1\" >" + log + "; stat -c %a \"$1\" >" + mode + "; " +
+         "tr a-z A-Z <\"$1\" >\"$1.u\"; echo XYZ >>\"$1.u\"; mv \"$1.u\" \"$1\"; }; f\r");
     EXPECT_EQ(edit_bytes_externally(0x1001, 3), 1);
     EXPECT_EQ(status(), "edited 0x00001001 length 0x00000003");
     EXPECT_EQ(memory(0x1000, 6), (Bytes{'a', 'B', 'C', 'D', 'e', 'f'}));
@@ -160,7 +161,8 @@ TEST_F(ByteRangeTest, ExternalEditRewritesTheRange) {
     ASSERT_FALSE(noted.empty());
     std::string temp(noted.begin(), noted.end() - 1);
     struct stat st {};
-    EXPECT_NE(::stat(temp.c_str(), &st), 0) << temp; // removed
+    EXPECT_NE(::stat(temp.c_str(), &st), 0) << temp;           // removed
+    EXPECT_EQ(file_bytes(mode), (Bytes{'6', '0', '0', '\n'})); // the owner's alone
     ASSERT_TRUE(file.save());
     EXPECT_EQ(file_bytes(file.path.c_str()), (Bytes{'a', 'B', 'C', 'D', 'e', 'f'}));
 }
@@ -175,7 +177,12 @@ TEST_F(ByteRangeTest, ExternalEditFailuresRemoveTheTemporaryFile) {
     EXPECT_EQ(edit_bytes_externally(0x1000, byte_range_max + 1), 0);
     EXPECT_EQ(status(), "too much data to externally edit");
     const std::string log = fresh_name();
-    keys("f() { echo \"$1\" >" + log + "; rm \"$1\"; }; f\r");
+    keys("f() { echo \"$1\" >" + log + "; printf XYZW >\"$1\"; exit 1; }; f\r");
+    EXPECT_EQ(edit_bytes_externally(0x1000, 4), 0);
+    EXPECT_EQ(status(), "error executing command");
+    EXPECT_EQ(mem.bytes, (Bytes{'a', 'a', 'a', 'a'}));
+    EXPECT_FALSE(mem.is_modified());
+    keys("f() { echo \"$1\" >>" + log + "; rm \"$1\"; }; f\r");
     EXPECT_EQ(edit_bytes_externally(0x1000, 4), 0);
     EXPECT_EQ(status(), "can't reopen temporary file");
     keys("f() { echo \"$1\" >>" + log + "; printf XYZW >\"$1\"; }; f\r");
