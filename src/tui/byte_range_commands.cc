@@ -8,6 +8,7 @@
 #include "tui/screen.h"
 #include "tui/show_as.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -87,20 +88,24 @@ bool write_and_close(std::FILE* file, const std::vector<uint8_t>& bytes) {
     return (std::fclose(file) == 0) && good;
 }
 
-// Reads at most `limit` bytes of an open file (its whole size when
-// smaller); false on a short read.
-bool read_file(std::FILE* file, uint64_t limit, std::vector<uint8_t>& bytes, uint64_t cap,
-               bool& too_big) {
+enum class FileRead { done, too_big, short_read };
+
+// Reads the file's first `limit` bytes (all of it when smaller) and closes
+// it; more than byte_range_max bytes are not read at all.
+FileRead read_and_close(std::FILE* file, uint64_t limit, std::vector<uint8_t>& bytes) {
     struct stat st {};
-    too_big = false;
-    if (::fstat(::fileno(file), &st) != 0) return false;
-    uint64_t length = std::min<uint64_t>(uint64_t(st.st_size), limit);
-    if (length > cap) {
-        too_big = true;
-        return false;
+    FileRead result = FileRead::short_read;
+    if (::fstat(::fileno(file), &st) == 0) {
+        const uint64_t length = std::min<uint64_t>(uint64_t(st.st_size), limit);
+        if (length > byte_range_max) {
+            result = FileRead::too_big;
+        } else {
+            bytes.resize(length);
+            if (std::fread(bytes.data(), 1, length, file) == length) result = FileRead::done;
+        }
     }
-    bytes.resize(length);
-    return std::fread(bytes.data(), 1, length, file) == length;
+    std::fclose(file);
+    return result;
 }
 
 // A temporary file that is removed when it goes out of scope.
@@ -162,6 +167,7 @@ int copy_bytes(uint64_t address, uint64_t count) {
     show_status("");
     char name[answer_max + 1];
     if (!ask("copy to: ", name, answer_max)) return 0;
+    const std::size_t copied = bytes.size();
     const char* destination = "memory clipboard";
     if (*name) {
         std::FILE* file = std::fopen(name, "wb");
@@ -178,7 +184,6 @@ int copy_bytes(uint64_t address, uint64_t count) {
     } else {
         memory_clipboard() = std::move(bytes);
     }
-    const std::size_t copied = *name ? bytes.size() : memory_clipboard()->size();
     show_result("copied ", address, " length 0x%08x to %s", copied, destination);
     return 1;
 }
@@ -197,11 +202,9 @@ int paste_bytes(uint64_t address, uint64_t count) {
             show_status("can't open file");
             return 0;
         }
-        bool too_big = false;
-        const bool read = read_file(file, count, file_bytes, byte_range_max, too_big);
-        std::fclose(file);
-        if (!read) {
-            show_status(too_big ? "too much data to paste" : "can't read file");
+        const FileRead read = read_and_close(file, count, file_bytes);
+        if (read != FileRead::done) {
+            show_status(read == FileRead::too_big ? "too much data to paste" : "can't read file");
             return 0;
         }
         length = file_bytes.size();
@@ -256,10 +259,7 @@ int edit_bytes_externally(uint64_t address, uint64_t count) {
         return 0;
     }
     std::vector<uint8_t> edited;
-    bool too_big = false;
-    const bool read = read_file(in, bytes.size(), edited, byte_range_max, too_big);
-    std::fclose(in);
-    if (!read) {
+    if (read_and_close(in, bytes.size(), edited) != FileRead::done) {
         show_status("can't read temporary file");
         return 0;
     }
