@@ -15,5 +15,9 @@ class LineDatumCode final : public Cloneable<LineDatumCode, LineDatum> {
           length(length) {}
     // The columns, then the extension's text of the instruction or "???".
     SharedStr text() const override;
+    // ", c" and ", *" when the extension reports a code or data reference.
+    SharedStr key_hints() const override;
+    // c: code at the code reference; *: a def at the data reference.
+    int32_t handle_key(int key) override;
     void shift_address(int64_t delta) override { address += uint64_t(delta); }
 };

@@ -18,6 +18,11 @@ class LineDatumFl : public LineDatum {
     // The suppression and validity marks around the value, or the
     // declaration at detail 0.
     SharedStr text() const override;
+    // Which of the keys below apply to this field, in a fixed order.
+    SharedStr key_hints() const override;
+    // Display attributes, value edits, the byte-range commands, and the
+    // panels reached from the field.
+    int32_t handle_key(int key) override;
     void shift_address(int64_t delta) override { address += uint64_t(delta); }
 
   protected:

@@ -9,4 +9,7 @@ class LineDatumFlMember final : public Cloneable<LineDatumFlMember, LineDatumFl>
     LineDatumFlMember(uint64_t address, Field* field, int32_t tagged = 0)
         : Cloneable<LineDatumFlMember, LineDatumFl>(address, field, tagged) {}
     SharedStr text() const override;
+    // The field line's keys, then Alt+L: the linked list through a field
+    // that points to its own def.
+    int32_t handle_key(int key) override;
 };

@@ -16,5 +16,8 @@ class LineDatumLine final : public Cloneable<LineDatumLine, LineDatum> {
         : Cloneable<LineDatumLine, LineDatum>(tagged), index(index), base(base), offset(offset),
           length(length) {}
     SharedStr text() const override;
+    SharedStr key_hints() const override { return ", ="; }
+    // The byte-range commands over this row's bytes.
+    int32_t handle_key(int key) override;
     void shift_address(int64_t delta) override { base += uint64_t(delta); }
 };

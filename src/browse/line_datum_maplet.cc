@@ -3,6 +3,9 @@
 #include "browse/columns.h"
 #include "defs/model.h"
 #include "expr/field_value.h"
+#include "expr/store_field.h"
+#include "tui/key_codes.h"
+#include "tui/screen.h"
 
 SharedStr LineDatumMaplet::text() const {
     TextOut out;
@@ -22,4 +25,35 @@ SharedStr LineDatumMaplet::text() const {
     }
     if (suppressed) out.put(" )");
     return out.shared();
+}
+
+SharedStr LineDatumMaplet::key_hints() const {
+    return field->type == ft_expr ? SharedStr() : SharedStr(", 0/1");
+}
+
+int32_t LineDatumMaplet::handle_key(int key) {
+    switch (key) {
+    case key_alt_letter('S'):
+        maplet->suppressed = !maplet->suppressed;
+        return 1;
+    case key_alt_letter('N'):
+        maplet->suppressed = 1;
+        return 1;
+    case '0':
+    case '1':
+        break;
+    default:
+        return LineDatum::handle_key(key);
+    }
+    uint64_t value = 0;
+    if (field->type == ft_expr) {
+        show_status("can't change expression");
+    } else if (!field_value(*field, address, value)) {
+        show_status("can't fetch value");
+    } else {
+        value &= ~maplet->mask;
+        if (key == '1') value |= maplet->value;
+        if (!store_field_value(*field, address, value)) show_status("can't store new value");
+    }
+    return 1;
 }

@@ -20,5 +20,10 @@ class LineDatumMaplet final : public Cloneable<LineDatumMaplet, LineDatum> {
         : Cloneable<LineDatumMaplet, LineDatum>(tagged), address(address), field(field),
           maplet(maplet), name_width(name_width) {}
     SharedStr text() const override;
+    // ", 0/1", except for an expr field, which cannot be changed.
+    SharedStr key_hints() const override;
+    // Suppression of the maplet, and 0 or 1 to clear or set its bits in the
+    // field's value.
+    int32_t handle_key(int key) override;
     void shift_address(int64_t delta) override { address += uint64_t(delta); }
 };

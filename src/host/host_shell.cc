@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 void sleep_ms(unsigned n) {
@@ -18,7 +19,7 @@ std::string user_shell() {
     return shell ? shell : "sh";
 }
 
-bool shell_out(const char* command, bool pause) {
+bool shell_out(const char* command, bool pause, int* exit_status) {
     std::fflush(stdout);
     std::fflush(stderr);
     int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -50,5 +51,6 @@ bool shell_out(const char* command, bool pause) {
         }
         ::close(tty);
     }
+    if (exit_status) *exit_status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return status != -1;
 }

@@ -29,8 +29,9 @@ const char* screen_size_problem();
 void screen_restart();
 // Stops the screen, runs `command` (the user's shell when empty), waits for
 // Enter when `pause`, and restarts the screen in cursor mode 3 and the bar
-// colour. False when the command could not be run.
-bool run_shell_command(const char* command, bool pause);
+// colour. False when the command could not be run. `exit_status` as for
+// shell_out.
+bool run_shell_command(const char* command, bool pause, int* exit_status = nullptr);
 
 int screen_columns();
 int screen_lines();

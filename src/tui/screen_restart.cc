@@ -41,9 +41,9 @@ void screen_restart() {
     clear_to_eol();
 }
 
-bool run_shell_command(const char* command, bool pause) {
+bool run_shell_command(const char* command, bool pause, int* exit_status) {
     screen_stop();
-    bool ran = shell_out(command, pause);
+    bool ran = shell_out(command, pause, exit_status);
     screen_restart();
     set_cursor_mode(cursor_parked);
     set_attribute(bar_colour());
