@@ -5,8 +5,10 @@
 #include "base/settings.h"
 #include "browse/browser_seams.h"
 #include "browse/panel_data.h"
+#include "browse/panel_opening.h"
 #include "browse/session_keys.h"
 #include "browse/start_panel.h"
+#include "tui/byte_range_commands.h"
 #include "tui/colour_schemes.h"
 #include "tui/key_codes.h"
 #include "tui/screen.h"
@@ -74,6 +76,7 @@ void start_sessions(const BrowserStart& start) {
     }
     sessions().current_session = sessions().previous_session = 1;
     install_push_hook();
+    install_panel_makers();
 }
 
 const char* run_browser(const BrowserStart& start) {

@@ -1,7 +1,7 @@
 #pragma once
-// The browser's few joins with the work of the panel, data-command and
-// data-panel code: each is one function here, so that joining them is one
-// edit in browser_seams.cc.
+// What the session keys build from the panel base and the line classes:
+// drawing the current panel and the panels of text, files, sections and
+// slide matchers.
 
 #include <iosfwd>
 
@@ -24,12 +24,3 @@ void open_named_path(const char* path);
 // matcher in the slide-matchers panel.
 Line* make_mem_section_line(MemSection& section);
 Line* make_slide_matcher_line(int matcher);
-
-// The data commands the session keys ?, @, C and Shift+F1 to Shift+F12 run,
-// without a field context.
-void evaluate_command();
-void show_def_at_address();
-void show_code_at_address();
-void give_slide_matcher(int matcher);
-// The memory clipboard, released when the browser ends.
-void release_memory_clipboard();

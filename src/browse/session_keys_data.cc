@@ -13,6 +13,7 @@
 #include "mem/address_space.h"
 #include "sym/dis_ext.h"
 #include "tui/colour_schemes.h"
+#include "tui/data_commands.h"
 #include "tui/prompts.h"
 #include "tui/save_asking.h"
 #include "tui/screen.h"
