@@ -228,6 +228,13 @@ void Lexer::next_symbol(Sym& out) {
         spare_.prepend(s);
         return;
     }
+    if (replay_) {
+        if (replay_ != replay_end_)
+            out.assign(*replay_++);
+        else
+            out.kind = k_eof;
+        return;
+    }
     for (;;) {
         scan(out);
         if (out.kind >= k_ident || out.kind == k_bad) return; // nearly every symbol
@@ -268,6 +275,19 @@ bool Lexer::skip_block_comment() {
             c = reader_->next_char();
         }
     }
+}
+
+LexedText lex_text(const SharedStr& text) {
+    LexedText lexed;
+    lexed.source = text;
+    Diagnostics messages;
+    Lexer lexer(std::string_view(text.c_str()), messages);
+    lexer.directives().define_predefined();
+    Sym s;
+    for (lexer.next_symbol(s); s.kind != k_eof; lexer.next_symbol(s)) lexed.symbols.push_back(s);
+    lexed.usable = messages.text().empty() && !messages.source_cut();
+    if (!lexed.usable) lexed.symbols.clear();
+    return lexed;
 }
 
 void Lexer::scan_symbol(Sym& out) {

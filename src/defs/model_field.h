@@ -3,6 +3,7 @@
 // declaration order.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/list.h"
 #include "base/shared_str.h"
@@ -10,6 +11,7 @@
 #include "mem/bit_range.h"
 
 struct Defn;
+struct LexedText;
 struct Map;
 
 // n8 to n64 are codes 0 to 7, a number of code + 1 bytes.
@@ -52,6 +54,10 @@ struct Field : ListElement {
     uint16_t width = 0;
     SharedStr valid_text;
     Defn* parent = nullptr; // the def holding the field; not owned
+    // The symbols of expr_text and valid_text, read when first evaluated;
+    // each holds the text it was read from, so a new text is read again.
+    mutable std::shared_ptr<const LexedText> expr_symbols;
+    mutable std::shared_ptr<const LexedText> valid_symbols;
 
     Field() = default;
     Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,

@@ -8,6 +8,7 @@
 
 class Parser;
 struct Defn;
+struct LexedText;
 
 // Evaluates one expression at the parser's current symbol with the given
 // context (dot may be null, def may be null), then clears the context. The
@@ -21,6 +22,11 @@ struct Defn;
 [[nodiscard]] bool evaluate_text(const char* text, bool report, uint64_t& out,
                                  const uint64_t* dot = nullptr, const Defn* def = nullptr,
                                  uint64_t base = 0);
+
+// evaluate_text, report flag off, of a text read before (lex_text); one that
+// is not usable is parsed afresh.
+[[nodiscard]] bool evaluate_lexed(const LexedText& text, uint64_t& out, const uint64_t* dot,
+                                  const Defn* def, uint64_t base);
 
 // The same for a byte string (string constants and hex strings joined with
 // concat). `size` is the room in `buffer` on entry and the bytes used on exit.

@@ -1,15 +1,25 @@
 #include "expr/field_value.h"
 
+#include "defs/lexer.h"
 #include "defs/model.h"
 #include "expr/evaluate.h"
+#include "expr/field_memo.h"
 #include "mem/numbers.h"
 
 namespace {
+// The symbols of `text`, read again only when the field's text has changed.
+const LexedText& symbols_of(const SharedStr& text, std::shared_ptr<const LexedText>& cache) {
+    if (!cache || cache->source.c_str() != text.c_str())
+        cache = std::make_shared<const LexedText>(lex_text(text));
+    return *cache;
+}
+
 // The texts of a field are evaluated for its instance: dot is the field's
 // address, the def its parent at the address minus the field's offset.
-bool evaluate_for_instance(const SharedStr& text, const Field& field, uint64_t address,
-                           uint64_t& out) {
-    return evaluate_text(text.c_str(), false, out, &address, field.parent, address - field.offset);
+bool evaluate_for_instance(const SharedStr& text, std::shared_ptr<const LexedText>& cache,
+                           const Field& field, uint64_t address, uint64_t& out) {
+    return evaluate_lexed(symbols_of(text, cache), out, &address, field.parent,
+                          address - field.offset);
 }
 } // namespace
 
@@ -17,10 +27,14 @@ bool field_value(const Field& field, uint64_t address, uint64_t& out) {
     if (is_number_type(field.type))
         return fetch_bits(int(field.type), field.bits, field.flags, address, out);
     if (field.type != ft_expr) return false;
+    if (memo_lookup(field, address, out)) return true;
+    if (!memo_may_compute()) return false;
     uint64_t v;
-    if (!evaluate_for_instance(field.expr_text, field, address, v)) return false;
+    if (!evaluate_for_instance(field.expr_text, field.expr_symbols, field, address, v))
+        return false;
     out =
         (field.flags & attr_signed) ? field.bits.extract_signed(v) : field.bits.extract_unsigned(v);
+    memo_store(field, address, out);
     return true;
 }
 
@@ -38,7 +52,8 @@ bool code_address(const Field& field, uint64_t address, uint64_t& out) {
 bool is_valid(const Field& field, uint64_t address) {
     if (!(field.flags & attr_valid)) return true;
     uint64_t v;
-    return evaluate_for_instance(field.valid_text, field, address, v) && v != 0;
+    return evaluate_for_instance(field.valid_text, field.valid_symbols, field, address, v) &&
+           v != 0;
 }
 
 uint64_t pointer_target(const Field& field, uint64_t value, const Defn* target, uint64_t address) {
