@@ -131,6 +131,34 @@ TEST_F(FieldTextTest, TextsReadOnceSeeConstantsMacrosAndNewTexts) {
     EXPECT_FALSE(is_valid(*total, instance));
 }
 
+TEST_F(FieldTextTest, NestedEvaluationsKeepTheOuterContext) {
+    add_var(new Var("c1", 0x40));
+    add("arr", ft_n8)->count = 4;
+    struct Case {
+        const char* text;
+        uint64_t value;
+    };
+    // Bit numbers, expr2id and indexes are evaluated inside the outer
+    // expression; what follows them still sees its dot and its fields.
+    const Case cases[] = {
+        {"[n8 bits . - 0x2FD : len - 5 .] + len + .", 5 + 5 + 0x300},
+        {"c concat expr2id(2 - 1) + len", 0x40 + 5},
+        {"c concat expr2id(1) + len + .", 0x40 + 5 + 0x300},
+        {"arr[ [n8 bits 1 : 0 .] - 1] + len + .", 5 + 5 + 0x300},
+        {"[n8 bits len - 3 : len - 5 . ] + [n8 bits len + 2 : len .] + .", 5 + 0 + 0x300},
+    };
+    uint64_t dot = instance;
+    for (const Case& c : cases) {
+        uint64_t v = 0;
+        EXPECT_TRUE(eval(c.text, v, &dot, d, instance)) << c.text << ": " << messages;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    // expr2id's expression has no context of its own.
+    uint64_t v;
+    EXPECT_FALSE(eval("c concat expr2id(len) + len", v, &dot, d, instance));
+    EXPECT_EQ(messages, "Error: len is not valid  ");
+}
+
 TEST_F(FieldTextTest, EvalContextGivesTheOuterContextBack) {
     Parser p{std::string_view("1")};
     uint64_t outer = 1, inner = 2;
