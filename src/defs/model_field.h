@@ -11,7 +11,7 @@
 #include "mem/bit_range.h"
 
 struct Defn;
-struct LexedText;
+struct FieldText;
 struct Map;
 
 // n8 to n64 are codes 0 to 7, a number of code + 1 bytes.
@@ -54,10 +54,10 @@ struct Field : ListElement {
     uint16_t width = 0;
     SharedStr valid_text;
     Defn* parent = nullptr; // the def holding the field; not owned
-    // The symbols of expr_text and valid_text, read when first evaluated;
+    // expr_text and valid_text as read when first evaluated (expr/field_text.h);
     // each holds the text it was read from, so a new text is read again.
-    mutable std::shared_ptr<const LexedText> expr_symbols;
-    mutable std::shared_ptr<const LexedText> valid_symbols;
+    mutable std::shared_ptr<const FieldText> expr_read;
+    mutable std::shared_ptr<const FieldText> valid_read;
 
     Field() = default;
     Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,

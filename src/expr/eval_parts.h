@@ -13,6 +13,16 @@ class Parser;
 // far more than any real text, well inside the stack.
 inline constexpr int expr_nesting_max = 256;
 
+// Holds one level of nesting for its lifetime, at each operand of the unary
+// level; `ok` is false beyond the bound.
+struct NestingLevel {
+    bool ok;
+    NestingLevel();
+    ~NestingLevel();
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
 // expression -> binary { ? binary : binary }
 [[nodiscard]] bool eval_expression(Parser& p, uint64_t& out);
 // primary, for the unary level.

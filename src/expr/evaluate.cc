@@ -10,16 +10,14 @@ namespace {
 // Process-wide, so that evaluations nested through field values share the
 // bound with the expression that started them.
 int nesting = 0;
+} // namespace
 
-// Holds one level of nesting for its lifetime; `ok` is false beyond the bound.
-struct NestingLevel {
-    bool ok;
-    NestingLevel() : ok(++nesting <= expr_nesting_max) {}
-    ~NestingLevel() { --nesting; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-};
+NestingLevel::NestingLevel() : ok(++nesting <= expr_nesting_max) {}
+NestingLevel::~NestingLevel() {
+    --nesting;
+}
 
+namespace {
 // unary -> ( + | - | ~ | ! ) unary | primary
 bool eval_unary(Parser& p, uint64_t& out) {
     NestingLevel level;

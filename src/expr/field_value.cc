@@ -1,25 +1,35 @@
 #include "expr/field_value.h"
 
-#include "defs/lexer.h"
 #include "defs/model.h"
 #include "expr/evaluate.h"
 #include "expr/field_memo.h"
+#include "expr/field_text.h"
 #include "mem/numbers.h"
 
 namespace {
-// The symbols of `text`, read again only when the field's text has changed.
-const LexedText& symbols_of(const SharedStr& text, std::shared_ptr<const LexedText>& cache) {
-    if (!cache || cache->source.c_str() != text.c_str())
-        cache = std::make_shared<const LexedText>(lex_text(text));
+// The text as read, read again only when the field's text has changed.
+const FieldText& read_text(const SharedStr& text, std::shared_ptr<const FieldText>& cache) {
+    if (!cache || cache->lexed.source.c_str() != text.c_str()) {
+        FieldText t{lex_text(text), CompiledExpr()};
+        if (t.lexed.usable) t.compiled = CompiledExpr::compile(t.lexed.symbols);
+        cache = std::make_shared<const FieldText>(std::move(t));
+    }
     return *cache;
 }
 
 // The texts of a field are evaluated for its instance: dot is the field's
 // address, the def its parent at the address minus the field's offset.
-bool evaluate_for_instance(const SharedStr& text, std::shared_ptr<const LexedText>& cache,
+bool evaluate_for_instance(const SharedStr& text, std::shared_ptr<const FieldText>& cache,
                            const Field& field, uint64_t address, uint64_t& out) {
-    return evaluate_lexed(symbols_of(text, cache), out, &address, field.parent,
-                          address - field.offset);
+    const FieldText& t = read_text(text, cache);
+    uint64_t base = address - field.offset;
+    if (!t.compiled.empty()) {
+        FieldMemoScope memo;
+        bool parse;
+        if (t.compiled.evaluate(out, &address, field.parent, base, parse)) return true;
+        if (!parse) return false;
+    }
+    return evaluate_lexed(t.lexed, out, &address, field.parent, base);
 }
 } // namespace
 
@@ -30,8 +40,7 @@ bool field_value(const Field& field, uint64_t address, uint64_t& out) {
     if (memo_lookup(field, address, out)) return true;
     if (!memo_may_compute()) return false;
     uint64_t v;
-    if (!evaluate_for_instance(field.expr_text, field.expr_symbols, field, address, v))
-        return false;
+    if (!evaluate_for_instance(field.expr_text, field.expr_read, field, address, v)) return false;
     out =
         (field.flags & attr_signed) ? field.bits.extract_signed(v) : field.bits.extract_unsigned(v);
     memo_store(field, address, out);
@@ -52,8 +61,7 @@ bool code_address(const Field& field, uint64_t address, uint64_t& out) {
 bool is_valid(const Field& field, uint64_t address) {
     if (!(field.flags & attr_valid)) return true;
     uint64_t v;
-    return evaluate_for_instance(field.valid_text, field.valid_symbols, field, address, v) &&
-           v != 0;
+    return evaluate_for_instance(field.valid_text, field.valid_read, field, address, v) && v != 0;
 }
 
 uint64_t pointer_target(const Field& field, uint64_t value, const Defn* target, uint64_t address) {
