@@ -174,6 +174,7 @@ CompiledExpr CompiledExpr::compile(const std::vector<Sym>& symbols) {
     e.nodes_[0].kind = Kind::constant;
     e.root_ = Compiler(symbols, e.nodes_).text();
     if (!e.root_) e.nodes_.clear();
+    for (const Node& n : e.nodes_) e.has_names_ |= n.kind == Kind::name;
     return e;
 }
 
@@ -184,10 +185,12 @@ bool CompiledExpr::evaluate(uint64_t& out, const uint64_t* dot, const Defn* def,
         parse = true;
         return false;
     }
-    for (const Node& n : nodes_) {
-        if (n.kind == Kind::name && find_macro(n.name)) {
-            parse = true;
-            return false;
+    if (has_names_ && !def_tables().macro_index.empty()) {
+        for (const Node& n : nodes_) {
+            if (n.kind == Kind::name && find_macro(n.name)) {
+                parse = true;
+                return false;
+            }
         }
     }
     uint64_t value;

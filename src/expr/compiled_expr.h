@@ -58,4 +58,5 @@ class CompiledExpr {
 
     std::vector<Node> nodes_; // nodes_[0] is unused: index 0 means none
     uint32_t root_ = 0;
+    bool has_names_ = false;
 };
