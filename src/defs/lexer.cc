@@ -277,19 +277,6 @@ bool Lexer::skip_block_comment() {
     }
 }
 
-LexedText lex_text(const SharedStr& text) {
-    LexedText lexed;
-    lexed.source = text;
-    Diagnostics messages;
-    Lexer lexer(std::string_view(text.c_str()), messages);
-    lexer.directives().define_predefined();
-    Sym s;
-    for (lexer.next_symbol(s); s.kind != k_eof; lexer.next_symbol(s)) lexed.symbols.push_back(s);
-    lexed.usable = messages.text().empty() && !messages.source_cut();
-    if (!lexed.usable) lexed.symbols.clear();
-    return lexed;
-}
-
 void Lexer::scan_symbol(Sym& out) {
     scan(out);
 }

@@ -9,38 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/shared_str.h"
 #include "defs/diagnostics.h"
 #include "defs/directives.h"
 #include "defs/source_reader.h"
 #include "defs/sym.h"
 
-struct Defn;
-struct Field;
-
 inline constexpr int include_depth_max = 20;
-
-// The symbols of an expression text, read once so that a text evaluated
-// again and again (an expr field's) is not read again each time. Reading
-// depends on the text alone; macros are still expanded, and names still
-// resolved, by each parse.
-struct LexedText {
-    SharedStr source; // held, so that its address identifies the text
-    // False when reading gave a message: the text is parsed afresh to give it.
-    bool usable = false;
-    std::vector<Sym> symbols; // up to the end of input, not including it
-    // Names of the text already looked up among a def's fields (the fields
-    // of a def are fixed once it is defined), filled by the evaluator.
-    struct FieldName {
-        std::string name;
-        const Defn* def;    // not owned
-        const Field* field; // not owned; null: no such field
-    };
-    mutable std::vector<FieldName> field_names;
-};
-
-// The symbols of `text`, as the parser of an expression text reads them.
-LexedText lex_text(const SharedStr& text);
 
 class Lexer {
   public:
@@ -58,15 +32,12 @@ class Lexer {
     void next_symbol(Sym& out);
     // A copy of the symbol goes on top of the push-back stack.
     void unread_symbol(const Sym& sym);
-    // Symbols are taken from `text` (which must outlive the lexer) instead
-    // of the source, until they are used up and end of input follows.
-    void replay(const LexedText& text) {
-        replayed_ = &text;
-        replay_ = text.symbols.data();
-        replay_end_ = replay_ + text.symbols.size();
+    // Symbols read before are delivered from [begin, end) (which must
+    // outlive the lexer) instead of the source, then end of input.
+    void replay(const Sym* begin, const Sym* end) {
+        replay_ = begin;
+        replay_end_ = end;
     }
-    // The text being replayed, or null.
-    const LexedText* replayed() const { return replayed_; }
     bool has_pushed_back() const { return !pushed_back_.is_empty(); }
     const ListOf<Sym>& pushed_back() const { return pushed_back_; }
 
@@ -109,9 +80,8 @@ class Lexer {
     std::vector<std::unique_ptr<SourceReader>> includes_; // innermost last
     SourceReader* reader_;                                // the current source
     std::string include_path_;
-    ListOf<Sym> pushed_back_;             // top first
-    ListOf<Sym> spare_;                   // recycled symbols: no allocation per push-back
-    const LexedText* replayed_ = nullptr; // not owned
-    const Sym* replay_ = nullptr;         // not owned; null when reading the source
+    ListOf<Sym> pushed_back_;     // top first
+    ListOf<Sym> spare_;           // recycled symbols: no allocation per push-back
+    const Sym* replay_ = nullptr; // not owned; null while reading the source
     const Sym* replay_end_ = nullptr;
 };

@@ -54,8 +54,9 @@ struct Field : ListElement {
     uint16_t width = 0;
     SharedStr valid_text;
     Defn* parent = nullptr; // the def holding the field; not owned
-    // expr_text and valid_text as read when first evaluated (expr/field_text.h);
-    // each holds the text it was read from, so a new text is read again.
+    // expr_text and valid_text as read at their first evaluation
+    // (expr/field_text.h); each holds the text it was read from, so that a
+    // new text is read again.
     mutable std::shared_ptr<const FieldText> expr_read;
     mutable std::shared_ptr<const FieldText> valid_read;
 

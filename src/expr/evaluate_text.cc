@@ -25,12 +25,11 @@ bool evaluate_text(const char* text, bool report, uint64_t& out, const uint64_t*
     return true;
 }
 
-bool evaluate_lexed(const LexedText& text, uint64_t& out, const uint64_t* dot, const Defn* def,
-                    uint64_t base) {
-    if (!text.usable) return evaluate_text(text.source.c_str(), false, out, dot, def, base);
+bool evaluate_symbols(const std::vector<Sym>& symbols, uint64_t& out, const uint64_t* dot,
+                      const Defn* def, uint64_t base) {
     FieldMemoScope memo;
     Parser p{std::string_view()};
-    p.lexer().replay(text);
+    p.lexer().replay(symbols.data(), symbols.data() + symbols.size());
     p.advance();
     uint64_t value;
     if (!evaluate(p, value, dot, def, base) || !p.expect_end()) return false;

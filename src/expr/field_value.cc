@@ -9,11 +9,8 @@
 namespace {
 // The text as read, read again only when the field's text has changed.
 const FieldText& read_text(const SharedStr& text, std::shared_ptr<const FieldText>& cache) {
-    if (!cache || cache->lexed.source.c_str() != text.c_str()) {
-        FieldText t{lex_text(text), CompiledExpr()};
-        if (t.lexed.usable) t.compiled = CompiledExpr::compile(t.lexed.symbols);
-        cache = std::make_shared<const FieldText>(std::move(t));
-    }
+    if (!cache || cache->source.c_str() != text.c_str())
+        cache = std::make_shared<const FieldText>(read_field_text(text));
     return *cache;
 }
 
@@ -29,7 +26,8 @@ bool evaluate_for_instance(const SharedStr& text, std::shared_ptr<const FieldTex
         if (t.compiled.evaluate(out, &address, field.parent, base, parse)) return true;
         if (!parse) return false;
     }
-    return evaluate_lexed(t.lexed, out, &address, field.parent, base);
+    if (!t.usable) return evaluate_text(text.c_str(), false, out, &address, field.parent, base);
+    return evaluate_symbols(t.symbols, out, &address, field.parent, base);
 }
 } // namespace
 

@@ -27,28 +27,13 @@ void report_named(Parser& p, std::string_view name, const char* what) {
     p.report_error(text);
 }
 
-// Texts replayed from their symbols remember at most this many names.
-constexpr std::size_t remembered_names_max = 16;
-
-// find_field in the context def; a replayed text looks each name up once.
-const Field* context_field(Parser& p, const std::string& name) {
-    const LexedText* text = p.lexer().replayed();
-    if (!text) return find_field(p.def, name);
-    for (const LexedText::FieldName& n : text->field_names)
-        if (n.def == p.def && n.name == name) return n.field;
-    const Field* f = find_field(p.def, name);
-    if (text->field_names.size() < remembered_names_max)
-        text->field_names.push_back({name, p.def, f});
-    return f;
-}
-
 // name -> id, resolved as a field of the context def, a constant, a symbol
 // or the only maplet of that name, first match first.
 bool eval_name(Parser& p, uint64_t& out) {
     std::string name;
     if (!p.parse_id(name)) return false;
     if (p.def) {
-        if (const Field* f = context_field(p, name))
+        if (const Field* f = find_field(p.def, name))
             return field_path_value(p, name, *f, *p.def, p.base, out);
     }
     if (const Var* v = find_var(name)) {

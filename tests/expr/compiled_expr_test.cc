@@ -3,11 +3,11 @@
 
 #include "memory_fixture.h"
 
-#include "defs/lexer.h"
 #include "defs/model.h"
 #include "defs/parser.h"
 #include "expr/compiled_expr.h"
 #include "expr/evaluate.h"
+#include "expr/field_text.h"
 
 #include <sstream>
 #include <string>
@@ -114,7 +114,7 @@ class CompiledExprTest : public ExprTest {
 
     // Both ways, with and without the def and dot.
     void expect_same(const char* text, bool compiled) {
-        CompiledExpr e = CompiledExpr::compile(lex_text(SharedStr(text)).symbols);
+        CompiledExpr e = CompiledExpr::compile(read_field_text(SharedStr(text)).symbols);
         EXPECT_EQ(!e.empty(), compiled) << text;
         uint64_t dot = instance;
         for (const Defn* def : {static_cast<const Defn*>(d), static_cast<const Defn*>(nullptr)}) {
@@ -154,7 +154,7 @@ TEST_F(CompiledExprTest, NestingIsBoundedAsInAParse) {
 }
 
 TEST_F(CompiledExprTest, ANameThatBecomesAMacroIsParsed) {
-    CompiledExpr e = CompiledExpr::compile(lex_text(SharedStr("M + 1")).symbols);
+    CompiledExpr e = CompiledExpr::compile(read_field_text(SharedStr("M + 1")).symbols);
     ASSERT_FALSE(e.empty());
     uint64_t v = 0;
     bool parse = true;
