@@ -39,10 +39,20 @@ class FieldTextTest : public ExprTest {
     }
 };
 
+// The name and a number, as one text.
+std::string numbered(const char* name, int i) {
+    std::string text = name;
+    text += std::to_string(i);
+    return text;
+}
+
 // "n + n + ... + n", ten times.
 std::string ten_times(const std::string& name) {
     std::string text = name;
-    for (int i = 1; i < 10; ++i) text += " + " + name;
+    for (int i = 1; i < 10; ++i) {
+        text += " + ";
+        text += name;
+    }
     return text;
 }
 
@@ -50,8 +60,8 @@ TEST_F(FieldTextTest, TenFieldsEachNamingTheNextTenTimesAreQuick) {
     // f0 names f1 ten times, ..., f9 names len ten times: 10^10 uses of len.
     Field* fields[10];
     for (int i = 0; i < 10; ++i) {
-        std::string next = i == 9 ? "len" : "f" + std::to_string(i + 1);
-        fields[i] = add(("f" + std::to_string(i)).c_str(), ft_expr, ten_times(next).c_str());
+        std::string next = i == 9 ? "len" : numbered("f", i + 1);
+        fields[i] = add(numbered("f", i).c_str(), ft_expr, ten_times(next).c_str());
     }
     uint64_t v = 0;
     ASSERT_TRUE(field_value(*fields[0], instance, v));
@@ -78,8 +88,8 @@ TEST_F(FieldTextTest, TextsWithManyDistinctInstancesAreBounded) {
     // Ten pointers at every level lead to ten distinct instances, each of
     // which sums the next level's: l0 would take 10^6 leaf computations.
     for (int k = 0; k < 10; ++k) {
-        std::string text = ". * 16 + " + std::to_string(k);
-        Field* p = add(("p" + std::to_string(k)).c_str(), ft_expr, text.c_str());
+        std::string text = numbered(". * 16 + ", k);
+        Field* p = add(numbered("p", k).c_str(), ft_expr, text.c_str());
         p->flags |= attr_ptr;
         p->target_name = "d";
     }
@@ -89,9 +99,10 @@ TEST_F(FieldTextTest, TextsWithManyDistinctInstancesAreBounded) {
         for (int k = 0; k < 10; ++k) {
             if (i == 6) break;
             if (k) text += " + ";
-            text += "p" + std::to_string(k) + "->l" + std::to_string(i + 1);
+            text += numbered("p", k);
+            text += numbered("->l", i + 1);
         }
-        levels[i] = add(("l" + std::to_string(i)).c_str(), ft_expr, i == 6 ? "1" : text.c_str());
+        levels[i] = add(numbered("l", i).c_str(), ft_expr, i == 6 ? "1" : text.c_str());
     }
     uint64_t v = 0;
     ASSERT_TRUE(field_value(*levels[3], instance, v));
