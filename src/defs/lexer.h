@@ -33,7 +33,8 @@ class Lexer {
     // A copy of the symbol goes on top of the push-back stack.
     void unread_symbol(const Sym& sym);
     // Symbols read before are delivered from [begin, end) (which must
-    // outlive the lexer) instead of the source, then end of input.
+    // outlive the lexer), then end of input; the lexer's own text must be
+    // empty.
     void replay(const Sym* begin, const Sym* end) {
         replay_ = begin;
         replay_end_ = end;

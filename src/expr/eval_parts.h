@@ -13,12 +13,16 @@ class Parser;
 // far more than any real text, well inside the stack.
 inline constexpr int expr_nesting_max = 256;
 
+// The levels held now; process-wide, so that evaluations nested through
+// field values share the bound with the expression that started them.
+inline int expr_nesting = 0;
+
 // Holds one level of nesting for its lifetime, at each operand of the unary
 // level; `ok` is false beyond the bound.
 struct NestingLevel {
     bool ok;
-    NestingLevel();
-    ~NestingLevel();
+    NestingLevel() : ok(++expr_nesting <= expr_nesting_max) {}
+    ~NestingLevel() { --expr_nesting; }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
 };

@@ -7,17 +7,6 @@
 #include "expr/operators.h"
 
 namespace {
-// Process-wide, so that evaluations nested through field values share the
-// bound with the expression that started them.
-int nesting = 0;
-} // namespace
-
-NestingLevel::NestingLevel() : ok(++nesting <= expr_nesting_max) {}
-NestingLevel::~NestingLevel() {
-    --nesting;
-}
-
-namespace {
 // unary -> ( + | - | ~ | ! ) unary | primary
 bool eval_unary(Parser& p, uint64_t& out) {
     NestingLevel level;

@@ -132,6 +132,14 @@ TEST_F(FieldTextTest, TextsReadOnceSeeConstantsMacrosAndNewTexts) {
     total->expr_text = "len + 1";
     ASSERT_TRUE(field_value(*total, instance, v));
     EXPECT_EQ(v, 6u);
+    // Texts of other kinds are parsed from their symbols each time.
+    total->expr_text = "valof \"len\" * 2 + sizeof d + M";
+    ASSERT_TRUE(field_value(*total, instance, v));
+    EXPECT_EQ(v, 18u);
+    address_space().sections.head()->write_byte(instance, 6);
+    ASSERT_TRUE(field_value(*total, instance, v));
+    EXPECT_EQ(v, 20u);
+    address_space().sections.head()->write_byte(instance, 5);
     // A text that reads with a message is parsed afresh, and fails as before.
     total->expr_text = "len # 1";
     EXPECT_FALSE(field_value(*total, instance, v));
