@@ -80,16 +80,17 @@ class CompiledExpr::Compiler {
     uint32_t unary() {
         if (++depth_ > expr_nesting_max) return 0;
         uint32_t k = kind();
-        uint32_t operand;
+        uint32_t result;
         if (k == k_plus || k == k_minus || k == k_tilde || k == k_bang) {
             ++at_;
-            operand = unary();
+            uint32_t operand = unary();
+            result = operand ? add(node(Kind::unary, k, operand)) : 0;
         } else {
-            k = 0;
-            operand = primary();
+            result = primary();
         }
         --depth_;
-        return operand ? add(node(Kind::unary, k, operand)) : 0;
+        if (result) ++nodes_[result].frames;
+        return result;
     }
 
     uint32_t primary() {
@@ -201,6 +202,14 @@ bool CompiledExpr::evaluate(uint64_t& out, const uint64_t* dot, const Defn* def,
 
 bool CompiledExpr::eval(uint32_t node, const Context& cx, uint64_t& out) const {
     const Node& n = nodes_[node];
+    if (n.frames) {
+        NestingLevel levels(n.frames);
+        return levels.ok && eval_node(n, cx, out);
+    }
+    return eval_node(n, cx, out);
+}
+
+bool CompiledExpr::eval_node(const Node& n, const Context& cx, uint64_t& out) const {
     switch (n.kind) {
     case Kind::constant:
         out = n.value;
@@ -214,9 +223,7 @@ bool CompiledExpr::eval(uint32_t node, const Context& cx, uint64_t& out) const {
     case Kind::memory:
         return eval_memory(n, cx, out);
     case Kind::unary: {
-        // The levels a parse holds: one for every operand of the unary level.
-        NestingLevel level;
-        if (!level.ok || !eval(n.a, cx, out)) return false;
+        if (!eval(n.a, cx, out)) return false;
         switch (n.op) {
         case k_minus:
             out = 0 - out;

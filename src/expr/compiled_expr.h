@@ -32,7 +32,10 @@ class CompiledExpr {
     enum class Kind : uint8_t { constant, dot, name, unary, memory, binary, conditional };
     struct Node {
         Kind kind;
-        uint8_t op = 0;        // unary: the symbol kind or 0; binary: BinOp
+        uint8_t op = 0; // unary: the symbol kind; binary: BinOp
+        // Levels of the unary grammar level a parse enters on its way to
+        // this node, held while it is evaluated (NestingLevel).
+        uint16_t frames = 0;
         uint32_t a = 0, b = 0; // operands
         uint32_t c = 0;        // the conditional's else; a memory default, 0: none
         uint64_t value = 0;    // constant
@@ -53,6 +56,7 @@ class CompiledExpr {
     };
 
     [[nodiscard]] bool eval(uint32_t node, const Context& cx, uint64_t& out) const;
+    [[nodiscard]] bool eval_node(const Node& n, const Context& cx, uint64_t& out) const;
     [[nodiscard]] bool eval_name(const Node& n, const Context& cx, uint64_t& out) const;
     [[nodiscard]] bool eval_memory(const Node& n, const Context& cx, uint64_t& out) const;
 

@@ -17,12 +17,13 @@ inline constexpr int expr_nesting_max = 256;
 // field values share the bound with the expression that started them.
 inline int expr_nesting = 0;
 
-// Holds one level of nesting for its lifetime, at each operand of the unary
-// level; `ok` is false beyond the bound.
+// Holds levels of nesting for its lifetime, one at each operand of the
+// unary level; `ok` is false beyond the bound.
 struct NestingLevel {
+    int levels;
     bool ok;
-    NestingLevel() : ok(++expr_nesting <= expr_nesting_max) {}
-    ~NestingLevel() { --expr_nesting; }
+    explicit NestingLevel(int n = 1) : levels(n), ok((expr_nesting += n) <= expr_nesting_max) {}
+    ~NestingLevel() { expr_nesting -= levels; }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
 };
