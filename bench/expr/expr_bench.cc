@@ -1,13 +1,14 @@
-// What one evaluate_text costs, next to a hand-written minimal evaluator
-// doing the same work; and [[ ]], strlen and sum over 256 MiB of a loaded
-// file, next to glibc's memmem and memchr and a plain loop over the same
-// bytes.
+// What one evaluate_text (and one expr field value) costs, next to a
+// hand-written minimal evaluator doing the same work; and [[ ]], strlen and
+// sum over 256 MiB of a loaded file, next to glibc's memmem and memchr and a
+// plain loop over the same bytes.
 
 #include "alloc_count.h"
 #include "minimal_evaluator.h"
 
 #include "defs/model.h"
 #include "expr/evaluate.h"
+#include "expr/field_value.h"
 #include "mem/address_space.h"
 #include "mem/mem_section_file.h"
 #include "support/temp_path.h"
@@ -43,6 +44,7 @@ MemSectionFile* load_file(const std::vector<uint8_t>& bytes, uint64_t base) {
 
 struct World {
     Defn* node = nullptr;
+    Field* computed = nullptr; // an expr field at offset 0 with context_text
     const MemSectionFile* big = nullptr;
 
     World() {
@@ -52,6 +54,11 @@ struct World {
         len->type = ft_n8;
         len->bits = whole_bits(1);
         add_field(node, len);
+        computed = new Field();
+        computed->name = "computed";
+        computed->type = ft_expr;
+        computed->bits = BitRange{63, 63, 0};
+        add_field(node, computed);
         node->size = 16;
         add_def(node);
 
@@ -90,6 +97,21 @@ void BM_evaluate_text_def_context(benchmark::State& state) {
         benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_evaluate_text_def_context);
+
+// The same text as an expr field's, compiled at its first value.
+void BM_field_value_def_context(benchmark::State& state) {
+    World& w = world();
+    w.computed->expr_text = context_text;
+    uint64_t v = 0;
+    uint64_t before = allocation_count();
+    for (auto _ : state) {
+        if (!field_value(*w.computed, small_base, v)) state.SkipWithError("failed");
+        benchmark::DoNotOptimize(v);
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocation_count() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_field_value_def_context);
 
 void BM_minimal_def_context(benchmark::State& state) {
     World& w = world();

@@ -284,6 +284,14 @@ inline void Lexer::scan(Sym& out) {
         c = static_cast<unsigned char>(*p);
         r.advance_to(p + 1);
     } else {
+        // A replaying lexer reads an empty text: every symbol comes here.
+        if (replay_) {
+            if (replay_ != replay_end_)
+                out.assign(*replay_++);
+            else
+                out.kind = k_eof;
+            return;
+        }
         // At the end of the line: the first other character of the next ones.
         r.advance_to(p);
         do c = r.next_char();

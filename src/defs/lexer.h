@@ -32,6 +32,13 @@ class Lexer {
     void next_symbol(Sym& out);
     // A copy of the symbol goes on top of the push-back stack.
     void unread_symbol(const Sym& sym);
+    // Symbols read before are delivered from [begin, end) (which must
+    // outlive the lexer), then end of input; the lexer's own text must be
+    // empty.
+    void replay(const Sym* begin, const Sym* end) {
+        replay_ = begin;
+        replay_end_ = end;
+    }
     bool has_pushed_back() const { return !pushed_back_.is_empty(); }
     const ListOf<Sym>& pushed_back() const { return pushed_back_; }
 
@@ -71,6 +78,8 @@ class Lexer {
     std::vector<std::unique_ptr<SourceReader>> includes_; // innermost last
     SourceReader* reader_;                                // the current source
     std::string include_path_;
-    ListOf<Sym> pushed_back_; // top first
-    ListOf<Sym> spare_;       // recycled symbols: no allocation per push-back
+    ListOf<Sym> pushed_back_;     // top first
+    ListOf<Sym> spare_;           // recycled symbols: no allocation per push-back
+    const Sym* replay_ = nullptr; // not owned; null while reading the source
+    const Sym* replay_end_ = nullptr;
 };

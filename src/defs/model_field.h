@@ -3,6 +3,7 @@
 // declaration order.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/list.h"
 #include "base/shared_str.h"
@@ -10,6 +11,7 @@
 #include "mem/bit_range.h"
 
 struct Defn;
+struct FieldText;
 struct Map;
 
 // n8 to n64 are codes 0 to 7, a number of code + 1 bytes.
@@ -52,6 +54,11 @@ struct Field : ListElement {
     uint16_t width = 0;
     SharedStr valid_text;
     Defn* parent = nullptr; // the def holding the field; not owned
+    // expr_text and valid_text as read at their first evaluation
+    // (expr/field_text.h); each holds the text it was read from, so that a
+    // new text is read again.
+    mutable std::shared_ptr<const FieldText> expr_read;
+    mutable std::shared_ptr<const FieldText> valid_read;
 
     Field() = default;
     Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,

@@ -19,14 +19,7 @@ constexpr uint32_t symbol_warnings_max = 100;
 // An expression of its own, no dot and no def. An outer expression that is
 // being evaluated (expr2id inside a name) keeps its context afterwards.
 bool Parser::evaluate_plain(uint64_t& out) {
-    const uint64_t* saved_dot = dot;
-    const Defn* saved_def = def;
-    uint64_t saved_base = base;
-    bool ok = evaluate(*this, out, nullptr, nullptr, 0);
-    dot = saved_dot;
-    def = saved_def;
-    base = saved_base;
-    return ok;
+    return evaluate(*this, out, nullptr, nullptr, 0);
 }
 
 bool Parser::evaluate_with_dot(uint64_t& out, uint64_t dot_value) {
@@ -158,16 +151,7 @@ bool Parser::parse_bit_range(BitRange& range) {
     advance();
     // The bit numbers see the context that is current; the expression
     // around them keeps it.
-    const uint64_t* saved_dot = dot;
-    const Defn* saved_def = def;
-    uint64_t saved_base = base;
-    auto eval = [&](uint64_t& v) {
-        bool ok = evaluate(*this, v, saved_dot, saved_def, saved_base);
-        dot = saved_dot;
-        def = saved_def;
-        base = saved_base;
-        return ok;
-    };
+    auto eval = [this](uint64_t& v) { return evaluate(*this, v, dot, def, base); };
     uint64_t ms = 0, ls = 0;
     if (!eval(ms)) return false;
     if (range.top < uint16_t(ms)) {

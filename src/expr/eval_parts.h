@@ -13,6 +13,21 @@ class Parser;
 // far more than any real text, well inside the stack.
 inline constexpr int expr_nesting_max = 256;
 
+// The levels held now; process-wide, so that evaluations nested through
+// field values share the bound with the expression that started them.
+inline int expr_nesting = 0;
+
+// Holds levels of nesting for its lifetime, one at each operand of the
+// unary level; `ok` is false beyond the bound.
+struct NestingLevel {
+    int levels;
+    bool ok;
+    explicit NestingLevel(int n = 1) : levels(n), ok((expr_nesting += n) <= expr_nesting_max) {}
+    ~NestingLevel() { expr_nesting -= levels; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
 // expression -> binary { ? binary : binary }
 [[nodiscard]] bool eval_expression(Parser& p, uint64_t& out);
 // primary, for the unary level.

@@ -1,24 +1,12 @@
 #include "expr/evaluate.h"
 
 #include "defs/parser.h"
+#include "expr/eval_context.h"
 #include "expr/eval_parts.h"
 #include "expr/expr_messages.h"
 #include "expr/operators.h"
 
 namespace {
-// Process-wide, so that evaluations nested through field values share the
-// bound with the expression that started them.
-int nesting = 0;
-
-// Holds one level of nesting for its lifetime; `ok` is false beyond the bound.
-struct NestingLevel {
-    bool ok;
-    NestingLevel() : ok(++nesting <= expr_nesting_max) {}
-    ~NestingLevel() { --nesting; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-};
-
 // unary -> ( + | - | ~ | ! ) unary | primary
 bool eval_unary(Parser& p, uint64_t& out) {
     NestingLevel level;
@@ -89,17 +77,9 @@ bool eval_expression(Parser& p, uint64_t& out) {
 // gives the outer expression its own context back, so the rest of it reads
 // the same fields and dot value as its start did.
 bool evaluate(Parser& parser, uint64_t& out, const uint64_t* dot, const Defn* def, uint64_t base) {
-    const uint64_t* outer_dot = parser.dot;
-    const Defn* outer_def = parser.def;
-    uint64_t outer_base = parser.base;
-    parser.dot = dot;
-    parser.def = def;
-    parser.base = base;
+    EvalContext context(parser, dot, def, base);
     uint64_t value;
-    bool ok = eval_expression(parser, value);
-    parser.dot = outer_dot;
-    parser.def = outer_def;
-    parser.base = outer_base;
-    if (ok) out = value;
-    return ok;
+    if (!eval_expression(parser, value)) return false;
+    out = value;
+    return true;
 }

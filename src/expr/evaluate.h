@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Parser;
 struct Defn;
+struct Sym;
 
 // Evaluates one expression at the parser's current symbol with the given
 // context (dot may be null, def may be null), then clears the context. The
@@ -21,6 +23,11 @@ struct Defn;
 [[nodiscard]] bool evaluate_text(const char* text, bool report, uint64_t& out,
                                  const uint64_t* dot = nullptr, const Defn* def = nullptr,
                                  uint64_t base = 0);
+
+// evaluate_text, report flag off, of a text whose symbols (end of input not
+// included) were read before and read without a message.
+[[nodiscard]] bool evaluate_symbols(const std::vector<Sym>& symbols, uint64_t& out,
+                                    const uint64_t* dot, const Defn* def, uint64_t base);
 
 // The same for a byte string (string constants and hex strings joined with
 // concat). `size` is the room in `buffer` on entry and the bytes used on exit.

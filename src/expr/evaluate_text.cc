@@ -1,9 +1,10 @@
 // The one way stored and typed texts are evaluated: a fresh parser over the
-// text for each evaluation.
+// text (or over the symbols read from it once) for each evaluation.
 
 #include "base/hooks.h"
 #include "defs/parser.h"
 #include "expr/evaluate.h"
+#include "expr/field_memo.h"
 
 namespace {
 // A failed evaluation's messages, each followed by two spaces, when asked.
@@ -15,10 +16,23 @@ bool failed(const Parser& p, bool report) {
 
 bool evaluate_text(const char* text, bool report, uint64_t& out, const uint64_t* dot,
                    const Defn* def, uint64_t base) {
+    FieldMemoScope memo;
     Parser p(std::string_view(text ? text : ""));
     p.advance();
     uint64_t value;
     if (!evaluate(p, value, dot, def, base) || !p.expect_end()) return failed(p, report);
+    out = value;
+    return true;
+}
+
+bool evaluate_symbols(const std::vector<Sym>& symbols, uint64_t& out, const uint64_t* dot,
+                      const Defn* def, uint64_t base) {
+    FieldMemoScope memo;
+    Parser p{std::string_view()};
+    p.lexer().replay(symbols.data(), symbols.data() + symbols.size());
+    p.advance();
+    uint64_t value;
+    if (!evaluate(p, value, dot, def, base) || !p.expect_end()) return false;
     out = value;
     return true;
 }

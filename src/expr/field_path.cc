@@ -88,6 +88,13 @@ bool field_path_value(Parser& p, std::string_view name, const Field& field, cons
     return subfield_path_value(p, *target, pointer_target(field, v, target, a), out);
 }
 
+bool plain_field_value(const Field& field, uint64_t base, uint64_t& out) {
+    if (field_nesting >= field_nesting_max) return false;
+    if (field.type == ft_def || field.type == ft_buf) return false;
+    FieldNesting nested;
+    return field_value(field, base + field.offset, out);
+}
+
 bool subfield_path_value(Parser& p, const Defn& def, uint64_t base, uint64_t& out) {
     std::string name;
     if (p.at(k_ident)) {

@@ -35,5 +35,8 @@ uint64_t pointer_target(const Field& field, uint64_t value, const Defn* target, 
 // one after the name: [ index ], . subfield and -> subfield follow.
 [[nodiscard]] bool field_path_value(Parser& p, std::string_view name, const Field& field,
                                     const Defn& def, uint64_t base, uint64_t& out);
+// The value of `field` (already found) for the instance at `base` when
+// named alone in an expression, as field_path_value gives it; prints nothing.
+[[nodiscard]] bool plain_field_value(const Field& field, uint64_t base, uint64_t& out);
 // After a . or ->: ( identifier | valof text ), then as field_path_value.
 [[nodiscard]] bool subfield_path_value(Parser& p, const Defn& def, uint64_t base, uint64_t& out);
