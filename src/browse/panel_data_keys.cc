@@ -73,6 +73,12 @@ int32_t repeat_slide(PanelData& p, SlideDirection direction) {
         show_status("no previous power address slide");
         return 1;
     }
+    // The matchers may have been unset since: a slide for nothing would
+    // run to its limit.
+    if (!any_slide_matcher_set()) {
+        show_status("no matching expressions set");
+        return 1;
+    }
     (void)run_slide(p, direction);
     return 1;
 }

@@ -34,5 +34,7 @@ enum class SlideEnd { found, not_found, interrupted };
 // Steps the panel until a match, the limit or Esc, and shows which.
 SlideEnd run_slide(PanelData& panel, SlideDirection direction);
 
-// Whether the panel's lines match the set slide matchers in `mode`.
+// Whether the panel's lines match the set slide matchers in `mode`; never
+// when no matcher is set.
 bool slide_lines_match(const Panel& panel, SlideMode mode);
+bool any_slide_matcher_set();

@@ -40,7 +40,15 @@ long first_match(const SearchPattern& pattern, LineTexts& texts, std::size_t fro
 
 } // namespace
 
+bool any_slide_matcher_set() {
+    for (int n = 0; n < slide_matcher_count; ++n) {
+        if (slide_matcher(n).is_set()) return true;
+    }
+    return false;
+}
+
 bool slide_lines_match(const Panel& panel, SlideMode mode) {
+    if (!any_slide_matcher_set()) return false;
     LineTexts texts(panel);
     std::size_t from = 0;
     for (int n = 0; n < slide_matcher_count; ++n) {

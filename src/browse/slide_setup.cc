@@ -7,18 +7,10 @@
 #include "expr/evaluate.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"
-#include "tui/slide_matchers.h"
 
 namespace {
 
 constexpr int limit_text_max = 200;
-
-bool any_matcher_set() {
-    for (int n = 0; n < slide_matcher_count; ++n) {
-        if (slide_matcher(n).is_set()) return true;
-    }
-    return false;
-}
 
 // Asks one choice starting on `remembered`; false when abandoned.
 bool choose(const char* prompt, const char* const (&labels)[3], int& remembered) {
@@ -38,7 +30,7 @@ constexpr const char* refresh_labels[3] = {"nothing", "address", "all"};
 bool set_up_slide(const PanelData& panel, SlideDirection direction) {
     SlideState& state = slide_state();
     state.set_up = false;
-    if (!any_matcher_set()) {
+    if (!any_slide_matcher_set()) {
         show_status("no matching expressions set");
         return false;
     }

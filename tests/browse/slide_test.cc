@@ -103,6 +103,16 @@ TEST_F(SlideTest, NothingToSlideFor) {
     EXPECT_EQ(status(), "no matching expressions set");
     EXPECT_EQ(p.address, 0x1000u);
     EXPECT_TRUE(term->input.exhausted());
+    // A repeat after the matchers were unset has nothing to slide for.
+    set_matcher(5, "0xdeadbeef");
+    press(p, ']', keep_modes());
+    EXPECT_EQ(p.address, 0x101cu);
+    slide_matcher(5).unset();
+    for (int key : {'{', '}'}) {
+        press(p, key);
+        EXPECT_EQ(status(), "no matching expressions set");
+        EXPECT_EQ(p.address, 0x101cu);
+    }
 }
 
 TEST_F(SlideTest, EveryAbandonedQuestionAbortsTheSetUp) {
@@ -219,6 +229,7 @@ TEST_F(SlideTest, MatchModesOverTheLinesInOrder) {
         bool one, all, in_order;
     };
     const Case cases[] = {
+        {{}, false, false, false},
         {{"beta"}, true, true, true},
         {{"zeta"}, false, false, false},
         {{"zeta", "gamma"}, true, false, false},
