@@ -23,25 +23,41 @@ SharedStr PanelDataMembers::title_prefix() const {
     return out.shared();
 }
 
+namespace {
+
+// The members panel's own keys, taken before those of every data panel;
+// none has a message of its own.
+struct MembersKey {
+    int key;
+    void (*act)(PanelDataMembers& panel);
+};
+
+PanelContext instance_context(const PanelDataMembers& p) {
+    return {p.address, p.def, p.address};
+}
+
+void open_parents(PanelDataMembers& p) {
+    auto* parents = new PanelDataParents(p.address, p.def);
+    if (hooks().push_panel) {
+        hooks().push_panel(parents);
+    } else {
+        delete parents;
+    }
+}
+
+constexpr MembersKey members_keys[] = {
+    {'$', [](PanelDataMembers& p) { (void)run_set_variable(instance_context(p)); }},
+    {'?', [](PanelDataMembers& p) { (void)run_evaluate(instance_context(p)); }},
+    {key_alt_letter('P'), open_parents},
+};
+
+} // namespace
+
 int32_t PanelDataMembers::handle_key(int key) {
-    const PanelContext context{address, def, address};
-    switch (key) {
-    case '$':
-        (void)run_set_variable(context);
-        return 1;
-    case '?':
-        (void)run_evaluate(context);
-        return 1;
-    case key_alt_letter('P'): {
-        auto* parents = new PanelDataParents(address, def);
-        if (hooks().push_panel) {
-            hooks().push_panel(parents);
-        } else {
-            delete parents;
-        }
+    for (const MembersKey& k : members_keys) {
+        if (k.key != key) continue;
+        k.act(*this);
         return 1;
     }
-    default:
-        return PanelData::handle_key(key);
-    }
+    return PanelData::handle_key(key);
 }
