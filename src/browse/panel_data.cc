@@ -12,10 +12,6 @@ void PanelData::step(int64_t delta) {
     address += uint64_t(delta);
 }
 
-int32_t PanelData::handle_key(int key) {
-    return Panel::handle_key(key);
-}
-
 Field* PanelData::own(Field* field) {
     if (!owned_fields) owned_fields = std::make_shared<ListOf<Field>>();
     owned_fields->append(field);

@@ -24,8 +24,8 @@ class PanelData : public Panel {
 
     // shift_address on every data line, then the panel's own address.
     void step(int64_t delta);
-    // Keys of every data panel come with the browser; until then this is the
-    // base handler.
+    // The base's keys first, then stepping, the data commands and sliding
+    // (panel_data_keys.cc).
     int32_t handle_key(int key) override;
 
   protected:

@@ -12,6 +12,9 @@ class PanelDataMembers final : public Cloneable<PanelDataMembers, PanelData> {
     PanelDataMembers(const PanelDataMembers&) = default;
     Panel* make_empty() const override { return new PanelDataMembers(*this, EmptyCopy{}); }
     SharedStr title_prefix() const override;
+    // $ and ? with the def's field names at hand, and Alt+P, before the
+    // keys of every data panel.
+    int32_t handle_key(int key) override;
 
   private:
     PanelDataMembers(const PanelDataMembers& other, EmptyCopy e)
