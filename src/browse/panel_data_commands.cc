@@ -1,5 +1,23 @@
 #include "browse/panel_data_commands.h"
 
+#include "tui/data_commands.h"
+
+int data_set_variable(const PanelContext& c) {
+    return set_variable_command(EvalContext{&c.dot, c.def, c.base});
+}
+
+int data_evaluate(const PanelContext& c) {
+    return evaluate_command(EvalContext{&c.dot, c.def, c.base});
+}
+
+int data_show_def_at_address(uint64_t dot) {
+    return show_def_at_address(&dot);
+}
+
+int data_show_code_at_address(uint64_t dot) {
+    return show_code_at_address(&dot);
+}
+
 DataCommandJoins& data_command_joins() {
     static DataCommandJoins joins;
     return joins;

@@ -1,7 +1,7 @@
 #pragma once
 // The data commands that the data panels' keys run ($ ? @ C), given the
-// panel's context. The commands themselves belong to zv_tui; these joins
-// reach them through a table that the browser fills at start-up.
+// panel's context. The keys reach the commands of zv_tui through a table,
+// so that tests can watch what a key asks for.
 
 #include <cstdint>
 
@@ -15,14 +15,20 @@ struct PanelContext {
     uint64_t base = 0;
 };
 
+// The commands themselves, in the panel's context.
+int data_set_variable(const PanelContext& context);
+int data_evaluate(const PanelContext& context);
+int data_show_def_at_address(uint64_t dot);
+int data_show_code_at_address(uint64_t dot);
+
 struct DataCommandJoins {
-    int (*set_variable)(const PanelContext& context) = nullptr;
-    int (*evaluate)(const PanelContext& context) = nullptr;
-    int (*show_def_at_address)(uint64_t dot) = nullptr;
-    int (*show_code_at_address)(uint64_t dot) = nullptr;
+    int (*set_variable)(const PanelContext& context) = data_set_variable;
+    int (*evaluate)(const PanelContext& context) = data_evaluate;
+    int (*show_def_at_address)(uint64_t dot) = data_show_def_at_address;
+    int (*show_code_at_address)(uint64_t dot) = data_show_code_at_address;
 };
 
-// The installed joins: set a member to install it.
+// The joins in use: the commands unless a test put others in.
 DataCommandJoins& data_command_joins();
 
 // Each gives the command's result, 0 when it is not installed.

@@ -204,7 +204,12 @@ TEST_F(SlideTest, RefreshModesRedrawAsMuchAsAsked) {
         type_esc();
         press(p, ']');
         EXPECT_EQ(status(), "interrupted") << c.answer;
-        EXPECT_EQ(trimmed(0), c.title) << c.answer;
+        // The title row ends with the panel's position text.
+        const std::string title = trimmed(0);
+        EXPECT_EQ(title.substr(0, std::string(c.title).size()), c.title) << c.answer;
+        if (!*c.title) {
+            EXPECT_EQ(title, "") << c.answer;
+        }
         EXPECT_EQ(trimmed(3), c.first_line) << c.answer;
     }
 }
