@@ -1,9 +1,6 @@
 #include "browse/line.h"
 
-namespace {
-// Alt+T: Alt adds 0x4000 to the upper-case letter.
-constexpr int key_alt_t = 0x4000 + 'T';
-} // namespace
+#include "tui/key_codes.h"
 
 SharedStr Line::text() const {
     return SharedStr();
@@ -14,7 +11,7 @@ SharedStr Line::key_hints() const {
 }
 
 int32_t Line::handle_key(int key) {
-    if (key != key_alt_t) return 0;
+    if (key != key_alt_letter('T')) return 0;
     tagged = !tagged;
     return 1;
 }

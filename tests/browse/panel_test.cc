@@ -10,6 +10,7 @@
 #include "browse/panel_data_elems.h"
 #include "browse/panel_data_lines.h"
 #include "browse/panel_data_members.h"
+#include "tui/key_codes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(PanelTest, AddLineOwnsAndMakesTheFirstLineCurrent) {
 TEST_F(PanelTest, AltTTogglesTheTagAndOtherKeysAreLeft) {
     Panel p;
     p.add_line(new LineText("a"));
-    const int alt_t = 0x4000 + 'T';
+    const int alt_t = key_alt_letter('T');
     EXPECT_EQ(p.handle_key(alt_t), 1);
     EXPECT_EQ(p.lines.head()->tagged, 1);
     EXPECT_EQ(p.handle_key(alt_t), 1);
