@@ -216,7 +216,7 @@ def main():
         print(f"  {label:34} {statistics.median(seconds):8.1f} ms ({min(seconds):.1f})"
               f"  peak RSS {peak}")
 
-    print(f"{size / GIB:.2f} GiB file, page cache warm, median (best) of {runs} runs, "
+    print(f"{size / (1 << 20):.0f} MiB file, page cache warm, median (best) of {runs} runs, "
           f"{COLUMNS}x{LINES} tmux pane")
     row("cat FILE > /dev/null", "cat")
     row("zv FILE, to the first screen", "zv big")
@@ -227,7 +227,7 @@ def main():
     print(f"  zv FILE - zv on 4 KiB (loading)    {zv_ms - small_ms:8.1f} ms"
           f"  = {(zv_ms - small_ms) / cat_ms:.2f} x cat")
     if None not in populate:
-        print(f"  fresh {size / GIB:.2f} GiB, pages populated   "
+        print(f"  fresh memory of its size, populated "
               f"{statistics.median(populate) * 1000:8.1f} ms  (no file: the buffer alone)")
     print(f"  one capture-pane poll (resolution) {statistics.median(polls) * 1000:8.1f} ms")
     return 0
