@@ -230,7 +230,8 @@ TEST_F(BrowserTest, HelpAndInitialisationFiles) {
     EXPECT_EQ(press(key_f(2)), "");
     EXPECT_EQ(title_of(current_panel()), "inifile " + ini.path);
     EXPECT_EQ(depth(1), 3);
-    settings().inifile_path = help.dir().c_str();
+    const std::string not_a_file = help.dir();
+    settings().inifile_path = not_a_file.c_str();
     EXPECT_EQ(press(key_f(2)), "can't locate initialisation file");
 
     type_esc();
