@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,6 +23,11 @@ class KeyDecoderTest : public ::testing::Test {
 };
 using Keys = std::vector<int>;
 } // namespace
+
+TEST(EscapeTable, SequencesAreDistinct) {
+    std::set<std::string_view> seen;
+    for (const EscapeEntry& e : escape_table) EXPECT_TRUE(seen.insert(e.view()).second) << e.view();
+}
 
 TEST(EscapeTable, HoldsTheClassicEntriesAndTheModifiedForms) {
     EXPECT_EQ(escape_detail::classic.size(), 276u);
