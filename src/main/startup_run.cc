@@ -8,6 +8,7 @@
 #include "defs/model_var.h"
 #include "defs/parser.h"
 #include "expr/evaluate.h"
+#include "host/host_files.h"
 #include "main/startup_stages.h"
 #include "mem/address_space.h"
 #include "print/print_out.h"
@@ -53,6 +54,11 @@ void read_initialisation_file(const StartupState& state) {
     {
         Parser parser(file, diagnostics, state.inifile.c_str());
         for (const std::string& dir : state.include_paths) parser.add_include_dir(dir);
+        // Installed, zv's own definitions lie beside the real executable,
+        // which is on no search path of its own.
+        std::string exe = executable_path(settings().program_path);
+        if (std::size_t slash = exe.rfind('/'); slash != std::string::npos)
+            parser.add_include_dir(exe.substr(0, slash + 1));
         for (const std::string& symbol : state.defines) parser.define_symbol(symbol);
         ok = parser.parse_file();
     }
