@@ -43,7 +43,7 @@ struct big {
     int lru_head, lru_tail; /* head: most recently used */
     int* buckets;
     int bucket_count;
-    int last; /* the slot of the previous read, checked first */
+    int last;             /* the slot of the previous read, checked first */
     struct dirty** dirty; /* sorted by block */
     size_t dirty_count, dirty_capacity;
 };
@@ -54,10 +54,14 @@ static int hash_of(const struct big* b, uint64_t block) {
 
 static void lru_unlink(struct big* b, int i) {
     struct slot* s = &b->slots[i];
-    if (s->prev != NO_SLOT) b->slots[s->prev].next = s->next;
-    else b->lru_head = s->next;
-    if (s->next != NO_SLOT) b->slots[s->next].prev = s->prev;
-    else b->lru_tail = s->prev;
+    if (s->prev != NO_SLOT)
+        b->slots[s->prev].next = s->next;
+    else
+        b->lru_head = s->next;
+    if (s->next != NO_SLOT)
+        b->slots[s->next].prev = s->prev;
+    else
+        b->lru_tail = s->prev;
     s->prev = s->next = NO_SLOT;
 }
 
@@ -131,8 +135,10 @@ static size_t dirty_search(const struct big* b, uint64_t block) {
     size_t lo = 0, hi = b->dirty_count;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
-        if (b->dirty[mid]->block < block) lo = mid + 1;
-        else hi = mid;
+        if (b->dirty[mid]->block < block)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -204,13 +210,19 @@ void* zvmem_create_64(const char* args, uint64_t address, const char** message) 
         *message = "out of memory";
         return NULL;
     }
-    b->fd = open(args, O_RDWR | O_CLOEXEC);
+    /* Non-blocking, so that a FIFO named by mistake cannot hang the open. */
+    b->fd = open(args, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     b->writable = b->fd >= 0;
     if (b->fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        b->fd = open(args, O_RDONLY | O_CLOEXEC);
-    if (b->fd < 0 || fstat(b->fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        b->fd = open(args, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (b->fd < 0 || fstat(b->fd, &st) != 0) {
         destroy(b);
         *message = "can't open file";
+        return NULL;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        destroy(b);
+        *message = "not a file or block device";
         return NULL;
     }
     if (!file_size(b->fd, &b->size)) {

@@ -95,8 +95,10 @@ static int is_mapped(const struct proc* p, uint64_t address) {
     size_t lo = 0, hi = p->range_count;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
-        if (p->ranges[mid].end <= address) lo = mid + 1;
-        else hi = mid;
+        if (p->ranges[mid].end <= address)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo < p->range_count && p->ranges[lo].start <= address;
 }
@@ -141,10 +143,9 @@ void* zvmem_create_64(const char* args, uint64_t address, const char** message) 
     if (p->mem_fd < 0 || !load_ranges(p)) {
         int error = errno;
         destroy(p);
-        *message = error == ENOENT || error == ESRCH ? "no such process"
-                   : error == EACCES || error == EPERM
-                       ? "permission denied"
-                       : "can't open process memory";
+        *message = error == ENOENT || error == ESRCH   ? "no such process"
+                   : error == EACCES || error == EPERM ? "permission denied"
+                                                       : "can't open process memory";
         return NULL;
     }
     p->cache_data = malloc(CACHE_PAGES * p->page_size);

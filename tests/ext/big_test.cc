@@ -121,11 +121,14 @@ TEST_F(Big, AFileOpenOnlyForReadingRefusesEdits) {
 
 TEST_F(Big, BadArgumentsGiveTheirMessages) {
     ::mkdir((dir + "/sub").c_str(), 0755);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0644), 0);
     const std::pair<std::string, std::string> cases[] = {
         {"big!", "missing file name"},
         {"big!@0x10", "missing file name"},
         {"big!" + dir + "/nothere.img", "can't open file"},
         {"big!" + dir + "/sub", "can't open file"},
+        {"big!" + dir + "/fifo", "not a file or block device"},
+        {"big!/dev/null", "not a file or block device"},
     };
     for (const auto& [argument, message] : cases) EXPECT_EQ(refused(argument), message) << argument;
     EXPECT_EQ(address_space().sections.count(), 0);
