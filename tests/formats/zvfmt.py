@@ -119,9 +119,10 @@ def quoted(text):
     text between the quotes, with or without the z of a terminating NUL."""
     if text.endswith('" z'):
         return text[1:-3], True
-    if text.startswith('"') and text.endswith('"'):
-        return text[1:-1], False
-    return text, False
+    if text.startswith('"'):
+        text = text[1:]
+    # A text that runs past the end of the data ends in ??? without a quote.
+    return (text[:-1] if text.endswith('"') else text), False
 
 
 def printable(data):
