@@ -101,6 +101,13 @@ def main():
             subprocess.run([tar, "--format=" + fmt, "--mtime=@1577934245", "--sort=name",
                             "-cf", name] + members, check=True)
             archives.append(name)
+    bsdtar = zvfmt.need_tool("bsdtar")
+    if bsdtar:
+        for fmt in ["ustar", "pax", "gnutar"]:
+            name = "bsdtar-" + fmt + ".tar"
+            subprocess.run([bsdtar, "--format", fmt, "-cf", name, "hello.txt", "sub", "link"],
+                           check=True)
+            archives.append(name)
     with tarfile.open("python-gnu.tar", "w", format=tarfile.GNU_FORMAT) as archive:
         add(archive, "large ids", b"x", uid=2 ** 30, gid=3 * 2 ** 21, mode=0o4755)
         add(archive, "late", b"y" * 600, mtime=2 ** 33 + 5)
