@@ -133,7 +133,10 @@ def compare_file(zv, check, path, prefix):
         check.equal(f"{tag} {name}", shown[name], ref[key].split()[0])
 
     phnum = int(shown["e_phnum"])
-    if phnum:
+    if not phnum:
+        rows, end = zv.elements(INI, ["-d", prefix + "_phdr", "-a", "elf_phdrs", "-f", "next", path])
+        check.equal(f"{tag} program headers of an empty table", rows, [[""]])
+    else:
         rows, end = zv.elements(INI, ["-d", prefix + "_phdr", "-a", "elf_phdrs", "-f", "next", path])
         ref_rows = program_headers(path)
         check.equal(f"{tag} program header count", len(rows), len(ref_rows))
@@ -151,7 +154,10 @@ def compare_file(zv, check, path, prefix):
                 check.equal(f"{what} p_{name}", number(text), want[name])
 
     shnum = int(shown["e_shnum"])
-    if shnum:
+    if not shnum:
+        rows, end = zv.elements(INI, ["-d", prefix + "_shdr", "-a", "elf_shdrs", "-f", "next", path])
+        check.equal(f"{tag} section headers of an empty table", rows, [[""]])
+    else:
         rows, end = zv.elements(INI, ["-d", prefix + "_shdr", "-a", "elf_shdrs", "-f", "next", path])
         ref_rows = section_headers(path)
         check.equal(f"{tag} section count", len(rows), len(ref_rows))
@@ -222,6 +228,11 @@ def main():
                                                                      0x80000000),
              (".retained", 1, 0x200003), (".group", 17, 0, 4), (".tbss", 8, 0x403),
              (".debug_info", 1, 0x800), ("." + "n" * 100, 1, 0x30)])
+    stripped = bytearray(open(files[0][0], "rb").read())
+    struct.pack_into("<Q", stripped, 0x28, 0)  # e_shoff
+    struct.pack_into("<HH", stripped, 0x3C, 0, 0)  # e_shnum, e_shstrndx
+    open(os.path.join(tmp, "nosections.elf"), "wb").write(stripped)
+    files.append((os.path.join(tmp, "nosections.elf"), "elf64"))
     crafted(os.path.join(tmp, "riscv.o"), 243, [(".riscv.attributes", 0x70000003, 0)])
     crafted(os.path.join(tmp, "mips.o"), 8,
             [(".MIPS.options", 0x7000000d, 0), (".MIPS.abiflags", 0x7000002a, 2)])
