@@ -48,8 +48,8 @@ class Zv:
     """Runs zv -p with the shipped definitions of a source tree."""
 
     def __init__(self, exe, src):
-        self.exe = exe
-        self.src = src
+        self.exe = os.path.abspath(exe)
+        self.src = os.path.abspath(src)
 
     def run(self, ini, args, env=None):
         full_env = dict(os.environ, TZ="UTC0")
