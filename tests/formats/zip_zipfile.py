@@ -63,9 +63,7 @@ def compare(zv, check, path):
     check.equal(f"{tag} end central directory", int(end["central directory"].split("->")[0], 0),
                 fields[5])
     check.equal(f"{tag} end comment length", int(end["comment length"]), len(archive.comment))
-    comment, _ = zvfmt.quoted(end["comment"])
-    check.true(f"{tag} end comment {comment!r} starts with {archive.comment!r}",
-               comment.startswith(zvfmt.printable(archive.comment)))
+    check.equal(f"{tag} end comment", end["comment"], '"%s"' % zvfmt.printable(archive.comment))
 
     rows, _ = zv.elements(INI, ["-d", "zip_central", "-a", "zip_central_directory", "-f", "next",
                                 path])
