@@ -1,5 +1,6 @@
 """Shared helpers of the differential tests: running zv -p and reading what
 it prints, so that each test can compare the fields with another reader."""
+import atexit
 import os
 import shutil
 import subprocess
@@ -41,7 +42,10 @@ def need_tool(name):
 
 
 def scratch_dir():
-    return tempfile.mkdtemp(prefix="zv-formats-", dir=os.environ.get("TMPDIR", "/tmp"))
+    """A directory under TMPDIR, removed when the test ends."""
+    path = tempfile.mkdtemp(prefix="zv-formats-", dir=os.environ.get("TMPDIR", "/tmp"))
+    atexit.register(shutil.rmtree, path, True)
+    return path
 
 
 class Zv:
