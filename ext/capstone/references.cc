@@ -1,5 +1,7 @@
 #include "references.h"
 
+#include <cstring>
+
 namespace {
 
 bool in_group(const cs_insn& insn, uint8_t group) {
@@ -7,6 +9,24 @@ bool in_group(const cs_insn& insn, uint8_t group) {
     for (uint8_t i = 0; i < d->groups_count; ++i)
         if (d->groups[i] == group) return true;
     return false;
+}
+
+// Capstone 4 leaves out the branch groups of some MIPS, PowerPC and SPARC
+// branches (jal, call, every PowerPC b*), so there the mnemonic decides.
+bool is_branch(const Target& t, const cs_insn& insn) {
+    if (in_group(insn, CS_GRP_JUMP) || in_group(insn, CS_GRP_CALL)) return true;
+    const char* m = insn.mnemonic;
+    switch (t.arch) {
+    case CS_ARCH_MIPS:
+        return (m[0] == 'b' && std::strcmp(m, "break") != 0) || m[0] == 'j';
+    case CS_ARCH_PPC:
+        return m[0] == 'b';
+    case CS_ARCH_SPARC:
+        return m[0] == 'b' || std::strcmp(m, "call") == 0 || (m[0] == 'f' && m[1] == 'b') ||
+               (m[0] == 'c' && m[1] == 'b');
+    default:
+        return false;
+    }
 }
 
 uint64_t address_mask(const Target& t) {
@@ -114,8 +134,7 @@ std::optional<uint64_t> arm64_memory(const cs_insn& insn) {
 } // namespace
 
 std::optional<uint64_t> code_target(const Target& target, const cs_insn& insn) {
-    if (!insn.detail || !(in_group(insn, CS_GRP_JUMP) || in_group(insn, CS_GRP_CALL)))
-        return std::nullopt;
+    if (!insn.detail || !is_branch(target, insn)) return std::nullopt;
     auto imm = last_immediate(target, insn);
     if (!imm) return std::nullopt;
     return uint64_t(*imm) & address_mask(target);
