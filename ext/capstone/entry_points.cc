@@ -5,6 +5,7 @@
 #include "references.h"
 #include "sym/dis_ext_abi.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -55,13 +56,19 @@ void mark_reference(std::string& operands, uint64_t address) {
 }
 
 void write_text(char* text, const Target& target, const cs_insn& insn) {
-    std::string operands = insn.op_str;
-    if (auto code = code_target(target, insn))
-        mark_reference(operands, *code);
-    else if (auto data = data_target(target, insn))
-        mark_reference(operands, *data);
-    std::snprintf(text, zvdis_text_max + 1, operands.empty() ? "%s" : "%s %s", insn.mnemonic,
-                  operands.c_str());
+    std::string line = insn.mnemonic;
+    if (insn.op_str[0]) {
+        std::string operands = insn.op_str;
+        if (auto code = code_target(target, insn))
+            mark_reference(operands, *code);
+        else if (auto data = data_target(target, insn))
+            mark_reference(operands, *data);
+        line += ' ';
+        line += operands;
+    }
+    std::size_t n = std::min<std::size_t>(line.size(), zvdis_text_max);
+    std::memcpy(text, line.data(), n);
+    text[n] = '\0';
 }
 
 } // namespace
