@@ -11,8 +11,9 @@ bool in_group(const cs_insn& insn, uint8_t group) {
     return false;
 }
 
-// Capstone 4 leaves out the branch groups of some MIPS, PowerPC and SPARC
-// branches (jal, call, every PowerPC b*), so there the mnemonic decides.
+// Capstone 4 leaves out the branch groups of many MIPS, PowerPC, SPARC and
+// SystemZ branches (jal, call, every PowerPC b*, jne), so there the
+// mnemonic decides.
 bool is_branch(const Target& t, const cs_insn& insn) {
     if (in_group(insn, CS_GRP_JUMP) || in_group(insn, CS_GRP_CALL)) return true;
     const char* m = insn.mnemonic;
@@ -24,6 +25,9 @@ bool is_branch(const Target& t, const cs_insn& insn) {
     case CS_ARCH_SPARC:
         return m[0] == 'b' || std::strcmp(m, "call") == 0 || (m[0] == 'f' && m[1] == 'b') ||
                (m[0] == 'c' && m[1] == 'b');
+    case CS_ARCH_SYSZ:
+        // j*, br* and the compare-and-branch family (crj, cgij, clrj, ...).
+        return std::strchr(m, 'j') != nullptr || (m[0] == 'b' && m[1] == 'r');
     default:
         return false;
     }
