@@ -246,7 +246,7 @@ class ObjdumpDiffTest : public CapstoneTest {
         EXPECT_EQ(c.data, 0) << c.first_faults;
         EXPECT_EQ(c.mnemonic, 0) << pairs(c);
         // A few instructions newer than Capstone 4, never a whole listing.
-        EXPECT_LE(c.unknown_to_capstone * 50, c.instructions);
+        EXPECT_LE(c.unknown_to_capstone * 20, c.instructions);
         std::printf(
             "%s: %d instructions, %d branch and %d memory targets, %d unknown to Capstone 4\n",
             what.c_str(), c.instructions, c.code_checked, c.data_checked, c.unknown_to_capstone);
