@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""zvcapstone in zv itself: zv loads it with -C capstone and is driven in
+tmux, each case on a private tmux server that is killed even when the case
+fails. Usage: capstone_terminal_test.py ZV"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ZV = os.path.abspath(sys.argv[1])
+WORK = tempfile.mkdtemp(prefix="zvcapstone", dir=os.environ.get("TMPDIR") or "/tmp")
+
+# x86-64 at 0x1000: push rbp; mov rbp, rsp; call 0x1019; ret; then bytes
+# that do not decode in 64-bit code. Thumb at 0x2000: movs r0, #1; bx lr.
+X86 = bytes.fromhex("554889e5e810000000c3") + b"\x06" * 16
+THUMB = bytes.fromhex("01207047")
+
+
+class Failure(Exception):
+    pass
+
+
+class Tmux:
+    """One tmux server on a socket of its own, running one command."""
+
+    count = 0
+
+    def __init__(self, command):
+        Tmux.count += 1
+        self.socket = f"zvcapstone{os.getpid()}_{Tmux.count}"
+        self.tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "24", command)
+
+    def tmux(self, *args):
+        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, timeout=20)
+        if done.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
+        return done.stdout
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def wait_for(self, pattern, timeout=5.0):
+        end = time.monotonic() + timeout
+        while True:
+            text = self.tmux("capture-pane", "-p", "-t", "t")
+            if re.search(pattern, text, re.M):
+                return text
+            if time.monotonic() > end:
+                raise Failure(f"no {pattern!r} on the screen:\n{text}")
+            time.sleep(0.05)
+
+    def answer(self, key, prompt, text):
+        self.send(key)
+        self.wait_for("^" + re.escape(prompt.rstrip()))
+        self.send("-l", text)
+        self.send("Enter")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def start_zv():
+    for name, data in (("x86.bin", X86), ("thumb.bin", THUMB)):
+        with open(os.path.join(WORK, name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(WORK, "zv.ini"), "w") as f:
+        f.write('def main { n8 "x"; }\n')
+    with open(os.path.join(WORK, "syms.arm"), "w") as f:
+        f.write("start 1000\nhelper 1019\n")
+    script = (f"cd {shlex.quote(WORK)}; HOME={shlex.quote(WORK)} {shlex.quote(ZV)} -i zv.ini -y syms.arm "
+              f"-C capstone x86.bin@0x1000 thumb.bin@0x2000; echo \"rc=$?\"; exec sleep 60")
+    tmux = Tmux("sh -c " + shlex.quote(script))
+    tmux.wait_for("^members of main")
+    return tmux
+
+
+def test_x86_code_panel_with_symbols():
+    with start_zv() as t:
+        t.answer("C", "address: ", "0x1000")
+        screen = t.wait_for(r"^\.\.\. disassembly stops")
+        lines = [l.rstrip() for l in screen.splitlines()[3:8]]
+        want = ["push rbp", "mov rbp, rsp", "call helper", "ret", "... disassembly stops"]
+        if lines != want:
+            raise Failure(f"code panel {lines!r}, expected {want!r}:\n{screen}")
+
+
+def test_options_pick_thumb_and_name_a_bad_word():
+    with start_zv() as t:
+        t.answer("D", "options: ", "arch=vax mode=thumb")
+        t.wait_for("^bad option: arch=vax")
+        t.answer("D", "options: ", "arch=arm mode=thumb")
+        t.answer("C", "address: ", "0x2000")
+        screen = t.wait_for(r"^bx lr")
+        if not re.search(r"^movs r0, #1\s*\nbx lr\s*\n\.\.\. can't fetch data", screen, re.M):
+            raise Failure(f"no Thumb code panel:\n{screen}")
+
+
+def test_unmapped_address_and_leaving():
+    with start_zv() as t:
+        t.answer("C", "address: ", "0x9000")
+        t.wait_for(r"^\.\.\. can't fetch data")
+        t.send("Escape")
+        t.wait_for("^members of main")
+        t.send("q")
+        t.wait_for("^exit: yes no")
+        t.send("Enter")
+        t.wait_for("^rc=0")
+
+
+def main():
+    if not shutil.which("tmux"):
+        print("tmux not found")
+        return 1
+    failed = 0
+    try:
+        for name, case in sorted(globals().items()):
+            if name.startswith("test_") and callable(case):
+                try:
+                    case()
+                    print(f"ok   {name}")
+                except Failure as e:
+                    failed += 1
+                    print(f"FAIL {name}\n{e}")
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
