@@ -82,7 +82,7 @@ def test_start_walk_sessions_and_leave():
         text = t.wait_for("^Kelvane for Linux")
         if not text.startswith("members of main at 0x00000000"):
             raise Failure(f"first screen:\n{text}")
-        t.wait_for("^ELF header +: ")
+        t.wait_for("^ELF64 header +: ")
         t.send("M-k")
         t.wait_for("^--- session 9 -+\n  members of main at 0x00000000")
         t.send("M-2")
