@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/hooks.h"
 #include "base/settings.h"
 #include "browse/browser_seams.h"
 #include "browse/panel_data.h"
@@ -11,6 +12,7 @@
 #include "tui/byte_range_commands.h"
 #include "tui/colour_schemes.h"
 #include "tui/key_codes.h"
+#include "tui/save_asking.h"
 #include "tui/screen.h"
 
 namespace {
@@ -38,6 +40,10 @@ bool switch_session(int key) {
     }
     show_status(message);
     return true;
+}
+
+void save_before_fatal_exit() {
+    save_all_asking_on_line(stdin, stderr);
 }
 
 } // namespace
@@ -94,9 +100,11 @@ const char* run_browser(const BrowserStart& start) {
     show_banner();
 
     start_sessions(start);
+    hooks().save_before_exit = save_before_fatal_exit;
 
     main_loop();
 
+    hooks().save_before_exit = nullptr;
     remove_push_hook();
     release_memory_clipboard();
     delete_all_sessions();
