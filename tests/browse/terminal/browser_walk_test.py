@@ -190,6 +190,29 @@ def test_a_failed_save_keeps_the_browser_and_the_file():
     no_stray_files(WORK, ["elf.bin"])
 
 
+def test_a_failed_save_in_place_keeps_the_file():
+    # A file with a second name is written in place, not replaced.
+    path, data = fresh_elf()
+    os.link(path, os.path.join(WORK, "link.bin"))
+    blocks = len(data) // 1024 // 2
+    try:
+        with Tmux(zv_command("elf.bin", f"ulimit -f {blocks};")) as t:
+            open_program_headers(t)
+            edit_first_p_flags(t, phdrs(data)[0][0])
+            t.send("M-w")
+            prompt(t, "save changes to elf.bin: yes no", "")
+            t.wait_for("^can't save elf.bin$")
+            t.send("q")
+            prompt(t, "exit: yes no", "")
+            t.wait_for("^save changes to elf.bin: yes no")
+            t.send("n", "Enter")
+            t.wait_for("^rc=0")
+        same_file(path, data)
+        no_stray_files(WORK, ["elf.bin", "link.bin"])
+    finally:
+        os.unlink(os.path.join(WORK, "link.bin"))
+
+
 def test_a_save_into_a_read_only_folder_fails_cleanly():
     if os.geteuid() == 0:
         print("skip a read-only folder: root may write there")
