@@ -42,6 +42,15 @@ bool switch_session(int key) {
     return true;
 }
 
+// The next key; a resize that a prompt or a long operation read, and so did
+// not answer, comes first.
+int next_key() {
+    if (take_unanswered_resize()) return key_resize;
+    const int key = get_key();
+    if (key == key_resize) (void)take_unanswered_resize();
+    return key;
+}
+
 void save_before_fatal_exit() {
     save_all_asking_on_line(stdin, stderr);
 }
@@ -62,7 +71,7 @@ void main_loop() {
         if (Panel* top = current_panel()) draw_current_panel(*top);
         set_cursor_mode(cursor_parked);
         refresh_screen();
-        const int key = get_key();
+        const int key = next_key();
         move_to_row(status_row);
         set_attribute(bar_colour());
         clear_to_eol();

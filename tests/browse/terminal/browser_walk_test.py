@@ -261,6 +261,23 @@ def test_a_screen_too_small_to_go_on_still_asks_to_save():
     no_stray_files(WORK, ["elf.bin"])
 
 
+def test_a_resize_during_a_prompt_redraws_at_the_new_size():
+    fresh_elf()
+    with Tmux(zv_command("elf.bin"), 80, 24) as t:
+        t.wait_for("^Kelvane for Linux")
+        t.send("?")
+        t.wait_for("^evaluate:")
+        t.tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+        t.type("1")
+        t.send("Enter", "Enter")
+        text = t.wait_for("^resized")
+        title = text.splitlines()[0]
+        if len(title) != 100 or not title.endswith(" 1   1"):
+            raise Failure(f"the title is not drawn across 100 columns:\n{text}")
+        t.send("q", "Enter")
+        t.wait_for("^rc=0")
+
+
 def test_a_hang_up_writes_nothing():
     path, data = fresh_elf()
     with Tmux(zv_command("elf.bin")) as t:
