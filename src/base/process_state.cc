@@ -3,12 +3,9 @@
 #include <vector>
 
 namespace {
-// Never destroyed: the resets run from an exit handler, and the objects
-// that register here are themselves destroyed by exit handlers, in an order
-// the registry must not depend on.
 std::vector<void (*)()>& resets() {
-    static auto* registered = new std::vector<void (*)()>;
-    return *registered;
+    static std::vector<void (*)()> registered;
+    return registered;
 }
 } // namespace
 
