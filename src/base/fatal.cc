@@ -19,6 +19,7 @@ void fatal_exit(const char* format, ...) {
     std::fflush(stdout);
     std::fprintf(stderr, "zv: %s\n", message);
     std::fflush(stderr);
+    save_before_exit();
     std::exit(1);
 }
 

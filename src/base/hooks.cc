@@ -16,3 +16,10 @@ bool interrupted() {
 void status_message(const char* text) {
     if (hooks().show_status) hooks().show_status(text);
 }
+
+void save_before_exit() {
+    // Taken out first: a failure while saving must not come back here.
+    void (*save)() = hooks().save_before_exit;
+    hooks().save_before_exit = nullptr;
+    if (save) save();
+}

@@ -14,6 +14,9 @@ struct Hooks {
     void (*show_status)(const char* text) = nullptr;
     // Hands a new panel, which the callee then owns, to the current session.
     void (*push_panel)(Panel* panel) = nullptr;
+    // Offers, without a screen, to save unsaved changes before the process
+    // ends on an error.
+    void (*save_before_exit)() = nullptr;
 };
 
 // The installed hooks: set a member to install it, reset to Hooks{} to
@@ -26,3 +29,5 @@ void restore_terminal();
 bool interrupted();
 // Shows `text` on the status line, if there is one.
 void status_message(const char* text);
+// Offers to save unsaved changes, if anything can have them.
+void save_before_exit();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/hooks.h"
 #include "base/settings.h"
 #include "browse/browser_seams.h"
 #include "browse/panel_data.h"
@@ -11,6 +12,7 @@
 #include "tui/byte_range_commands.h"
 #include "tui/colour_schemes.h"
 #include "tui/key_codes.h"
+#include "tui/save_asking.h"
 #include "tui/screen.h"
 
 namespace {
@@ -40,6 +42,19 @@ bool switch_session(int key) {
     return true;
 }
 
+// The next key; a resize that a prompt or a long operation read, and so did
+// not answer, comes first.
+int next_key() {
+    if (take_unanswered_resize()) return key_resize;
+    const int key = get_key();
+    if (key == key_resize) (void)take_unanswered_resize();
+    return key;
+}
+
+void save_before_fatal_exit() {
+    save_all_asking_on_line(stdin, stderr);
+}
+
 } // namespace
 
 int dispatch_key(int key) {
@@ -56,7 +71,7 @@ void main_loop() {
         if (Panel* top = current_panel()) draw_current_panel(*top);
         set_cursor_mode(cursor_parked);
         refresh_screen();
-        const int key = get_key();
+        const int key = next_key();
         move_to_row(status_row);
         set_attribute(bar_colour());
         clear_to_eol();
@@ -94,9 +109,11 @@ const char* run_browser(const BrowserStart& start) {
     show_banner();
 
     start_sessions(start);
+    hooks().save_before_exit = save_before_fatal_exit;
 
     main_loop();
 
+    hooks().save_before_exit = nullptr;
     remove_push_hook();
     release_memory_clipboard();
     delete_all_sessions();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,14 @@ std::string resolved(const char* path) {
     std::string out = real;
     std::free(real);
     return out;
+}
+
+// A file of `length` bytes would pass the process's file size limit: its
+// write would stop part-way.
+bool beyond_size_limit(uint64_t length) {
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           length > limit.rlim_cur;
 }
 
 std::string directory_of(const std::string& path) {
@@ -76,9 +85,14 @@ bool save_by_rename(const char* path, const uint8_t* data, uint64_t length) {
 }
 
 bool save_in_place(const char* path, const uint8_t* data, uint64_t length) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not truncated first: the new bytes go over the old ones, so that a
+    // write refused part-way cannot leave a file cut short.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = write_fully(fd, data, length);
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = !(regular && beyond_size_limit(length)) && write_fully(fd, data, length);
+    if (ok && regular && ::ftruncate(fd, off_t(length)) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -26,6 +26,9 @@ struct TerminalState {
     int pending_key = 0;
     bool started = false;
     bool active = false;
+    // A resize was read since the screen started: whoever read it (a
+    // prompt, a long operation polling for Esc) may not have acted on it.
+    bool resized = false;
 };
 
 TerminalState& term() {
@@ -115,6 +118,7 @@ bool screen_start(int width, int height) {
     }
     t.screen_columns = backend().columns();
     t.screen_lines = backend().lines();
+    t.resized = false;
     t.blank_line.assign(std::size_t(t.screen_columns > 0 ? t.screen_columns : 0), ' ');
     t.row = t.col = 0;
     t.current_attribute = -1;
@@ -283,7 +287,14 @@ int get_key() {
         key = t.decoder->next_key();
     }
     unpark_cursor();
+    if (key == key_resize) t.resized = true;
     return key;
+}
+
+bool take_unanswered_resize() {
+    const bool resized = term().resized;
+    term().resized = false;
+    return resized;
 }
 
 int peek_key() {
@@ -314,5 +325,6 @@ bool key_interrupted() {
     int key = peek_key();
     if (!t.pending) return false;
     t.pending = false;
+    if (key == key_resize) t.resized = true;
     return key == key_esc;
 }

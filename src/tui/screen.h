@@ -69,6 +69,9 @@ std::string char_shown(unsigned char c, int col);
 int get_key();
 // A key already waiting, or 0; the key is delivered again by get_key.
 int peek_key();
+// True once after the terminal's size changed, however the change was read,
+// unless the screen has started again since.
+bool take_unanswered_resize();
 // Consumes a waiting key; true when it was Esc. Long operations call it,
 // through the interrupted hook of base/hooks.h, between steps.
 bool key_interrupted();

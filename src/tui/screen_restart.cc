@@ -1,5 +1,6 @@
 #include "host/host_shell.h"
 #include "tui/colour_schemes.h"
+#include "tui/save_asking.h"
 #include "tui/screen.h"
 
 #include <cerrno>
@@ -31,7 +32,11 @@ void screen_restart() {
         }
         std::fprintf(stderr, "zv: %s, retry: ", problem);
         std::fflush(stderr);
-        if (!read_answer_line() || answer[0] == 'n') std::exit(3);
+        if (!read_answer_line() || answer[0] == 'n') {
+            // The browser cannot go on, but the user's changes need not go.
+            save_all_asking_on_line(stdin, stderr);
+            std::exit(3);
+        }
     }
     set_cursor_mode(cursor_parked);
     set_attribute(bar_colour());

@@ -111,3 +111,23 @@ TEST_F(BrowserTest, ThePanelSeesKeysFirstAndF3AsEnter) {
     EXPECT_EQ(press('A'), "addresses shown");
     EXPECT_EQ(passing->last_key, 'A');
 }
+
+TEST_F(RunBrowserTest, AResizeThatAPromptReadIsAnsweredAfterIt) {
+    parse(R"(def main { n32 "a"; })");
+    place(0, {1, 0, 0, 0});
+    term = std::make_unique<MemoryBackend>(80, 24);
+    install_backend(term.get());
+    term->input.type("?");
+    term->input.resize();
+    term->input.type("1\r\r");
+    EXPECT_THROW(run_browser(start_values()), std::runtime_error);
+    EXPECT_EQ(row(2), "resized");
+    // While the browser runs, a fatal error can still offer to save.
+    EXPECT_NE(hooks().save_before_exit, nullptr);
+    hooks().save_before_exit = nullptr;
+}
+
+TEST_F(RunBrowserTest, LeavingRemovesTheOfferToSaveOnAFatalError) {
+    EXPECT_EQ(run("q\r"), nullptr);
+    EXPECT_EQ(hooks().save_before_exit, nullptr);
+}

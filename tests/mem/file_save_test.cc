@@ -154,8 +154,9 @@ TEST_F(Save, FailingWriteLeavesTheOriginalUntouched) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.bin"})) << "temporary file removed";
 }
 
-TEST_F(Save, FailingWriteInPlaceIsReported) {
-    std::string path = write_file("d.bin", std::vector<uint8_t>(8192, 0x11));
+TEST_F(Save, FailingWriteInPlaceIsReportedAndLeavesTheFileWhole) {
+    std::vector<uint8_t> original(8192, 0x11);
+    std::string path = write_file("d.bin", original);
     ASSERT_EQ(::link(path.c_str(), (dir + "/hard.bin").c_str()), 0);
     int failures = with_file_size_limit(4096, [&] {
         MemSectionFile f(path.c_str(), 0);
@@ -166,5 +167,15 @@ TEST_F(Save, FailingWriteInPlaceIsReported) {
         return bad;
     });
     EXPECT_EQ(failures, 0);
+    EXPECT_EQ(read_file(path), original);
+}
+
+TEST_F(Save, InPlaceTheNewContentsReplaceTheOldWhole) {
+    for (std::size_t size : {std::size_t(3), std::size_t(8), std::size_t(20)}) {
+        std::string path = write_file("d.bin", std::vector<uint8_t>(8, 0x11));
+        std::vector<uint8_t> contents(size, 0x22);
+        EXPECT_TRUE(save_in_place(path.c_str(), contents.data(), contents.size()));
+        EXPECT_EQ(read_file(path), contents) << size;
+    }
 }
 } // namespace

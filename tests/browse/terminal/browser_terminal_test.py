@@ -4,60 +4,16 @@ file with the shipped zv.ini, each case on a private tmux server that is
 killed even when the case fails."""
 
 import os
-import re
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from tmux_driver import Failure, Tmux
 
 ZV = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvbrowse", dir=os.environ.get("TMPDIR") or "/tmp")
-
-
-class Failure(Exception):
-    pass
-
-
-class Tmux:
-    """One tmux server on a socket of its own, running one command."""
-
-    count = 0
-
-    def __init__(self, command, width=80, height=24):
-        Tmux.count += 1
-        self.socket = f"zvbrowse{os.getpid()}_{Tmux.count}"
-        self.tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height), command)
-
-    def tmux(self, *args):
-        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, timeout=20)
-        if done.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
-        return done.stdout
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "t", *keys)
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "t")
-
-    def wait_for(self, pattern, timeout=5.0):
-        end = time.monotonic() + timeout
-        while True:
-            text = self.screen()
-            if re.search(pattern, text, re.M):
-                return text
-            if time.monotonic() > end:
-                raise Failure(f"no {pattern!r} on the screen:\n{text}")
-            time.sleep(0.05)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
 def zv_command(name, args, env=""):
