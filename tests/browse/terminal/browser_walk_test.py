@@ -68,7 +68,7 @@ def prompt(t, question, answer):
 def open_program_headers(t):
     """From the first screen to the members of the first program header."""
     t.wait_for("^Kelvane for Linux")
-    t.wait_for(r"^ELF header +: \+\+ 0x0+->elf64_ehdr")
+    t.wait_for(r"^ELF64 header +: \+\+ 0x0+->elf64_ehdr")
     t.send("Enter")
     t.wait_for("^members of elf64_ehdr at 0x00000000")
     t.send("f")
@@ -84,7 +84,7 @@ def edit_first_p_flags(t, first):
     t.send("Down")
     t.send("=")
     prompt(t, "new value: ", "7")
-    t.wait_for("^applied changes\n(.*\n)*p_flags +: R\\|W\\|X")
+    t.wait_for("^applied changes\n(.*\n)*p_flags +: \\+\\+ R\\|W\\|X")
     return first + 4
 
 
@@ -108,14 +108,14 @@ def test_walk_step_slide_filter_retype_edit_save_and_leave():
         t.wait_for(f"^stepped forwards by 0x{PHDR_SIZE:016x}")
         # Sliding on to the entry whose own type is GNU_STACK.
         t.send("S-F1")
-        prompt(t, "pattern (or blank): ", "p_type   : GNU_STACK")
+        prompt(t, "pattern (or blank): ", "p_type   : ++ GNU_STACK")
         t.wait_for("^pattern set")
         t.send("]")
         prompt(t, "slide forwards until match: one all all-in-order", "")
         prompt(t, "refreshing: nothing address all", "")
         prompt(t, "scan forwards until address (~0 is the default): ", "")
         t.wait_for(f"^members of elf64_phdr at 0x{stack:08x}(.*\n)*found a match\n"
-                   "p_type +: GNU_STACK\np_flags +: R\\|W")
+                   "p_type +: \\+\\+ GNU_STACK\np_flags +: \\+\\+ R\\|W")
         # Only the address lines, then back.
         t.send("i")
         prompt(t, "include lines matching: ", "addr")
@@ -124,15 +124,15 @@ def test_walk_step_slide_filter_retype_edit_save_and_leave():
         if lines != ["p_vaddr", "p_paddr"]:
             raise Failure(f"included lines: {lines}\n{text}")
         t.send("Escape")
-        t.wait_for("^p_type +: GNU_STACK")
+        t.wait_for("^p_type +: \\+\\+ GNU_STACK")
         # p_align in decimal, then doubled through the dot value.
         t.send("End", "Up")
         t.send("d")
         align, = struct.unpack_from("<Q", data, stack + 0x30)
-        t.wait_for(f"^display number in decimal\n(.*\n)*p_align +: {align}$")
+        t.wait_for(f"^display number in decimal\n(.*\n)*p_align +: \\+\\+ {align}$")
         t.send("=")
         prompt(t, "new value: ", ". * 4")
-        t.wait_for(f"^applied changes\n(.*\n)*p_align +: {align * 4}$")
+        t.wait_for(f"^applied changes\n(.*\n)*p_align +: \\+\\+ {align * 4}$")
         t.send("M-w")
         prompt(t, "save changes to elf.bin: yes no", "")
         t.wait_for("^no unsaved changes to memory sections")
@@ -176,7 +176,7 @@ def test_a_failed_save_keeps_the_browser_and_the_file():
         same_file(path, data)
         no_stray_files(WORK, ["elf.bin"])
         t.send("r")
-        t.wait_for("^refreshed screen(.*\n)*p_flags +: R\\|W\\|X")
+        t.wait_for("^refreshed screen(.*\n)*p_flags +: \\+\\+ R\\|W\\|X")
         t.send("q")
         prompt(t, "exit: yes no", "")
         prompt(t, "save changes to elf.bin: yes no", "")
