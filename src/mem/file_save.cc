@@ -76,9 +76,15 @@ bool save_by_rename(const char* path, const uint8_t* data, uint64_t length) {
 }
 
 bool save_in_place(const char* path, const uint8_t* data, uint64_t length) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not truncated on opening: the bytes may be pages of this very file, and
+    // a write that fails half way leaves the rest of the original in place.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = write_fully(fd, data, length);
+    struct stat st;
+    // Only a regular file has a length to set; a device keeps its own.
+    if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, off_t(length)) != 0)
+        ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;
 }
