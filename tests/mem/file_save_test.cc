@@ -154,6 +154,7 @@ TEST_F(Save, FailingWriteLeavesTheOriginalUntouched) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"d.bin"})) << "temporary file removed";
 }
 
+// Nothing is truncated on opening: past the failed write the original stays.
 TEST_F(Save, FailingWriteInPlaceIsReported) {
     std::string path = write_file("d.bin", std::vector<uint8_t>(8192, 0x11));
     ASSERT_EQ(::link(path.c_str(), (dir + "/hard.bin").c_str()), 0);
@@ -166,5 +167,9 @@ TEST_F(Save, FailingWriteInPlaceIsReported) {
         return bad;
     });
     EXPECT_EQ(failures, 0);
+    std::vector<uint8_t> now = read_file(path);
+    ASSERT_EQ(now.size(), 8192u);
+    EXPECT_EQ(now[0], 0x22);
+    EXPECT_EQ(now[8191], 0x11);
 }
 } // namespace
