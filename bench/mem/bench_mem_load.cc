@@ -1,6 +1,8 @@
 // Loading a 1 GiB file: MemSectionFile against one plain read() into a
 // malloc'd buffer, in the same run. Each load runs in a child process of its
-// own so that its peak resident memory is its own.
+// own so that its peak resident memory is its own. The section is measured
+// twice: reading one byte, as a print-out of a small def does, and touching
+// every page of the file.
 //
 //   bench_mem_load [file]
 //
@@ -56,12 +58,18 @@ uint64_t plain_read(const char* path) {
     return sum;
 }
 
-uint64_t section_load(const char* path) {
+uint64_t section_touch_all(const char* path) {
     MemSectionFile f(path, 0);
     if (f.error_message()) return 0;
     uint64_t sum = f.length;
     for (uint64_t i = 0; i < f.length; i += 4096) sum += f.bytes()[i];
     return sum;
+}
+
+uint64_t section_one_byte(const char* path) {
+    MemSectionFile f(path, 0);
+    if (f.error_message() || f.length == 0) return 0;
+    return f.length + f.bytes()[0];
 }
 
 struct Figure {
@@ -117,12 +125,14 @@ int main(int argc, char** argv) {
     }
     file_size = uint64_t(st.st_size);
     (void)plain_read(path); // into the page cache
-    std::vector<Figure> plain, section;
+    std::vector<Figure> plain, section, one;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(measure(plain_read, path));
-        section.push_back(measure(section_load, path));
+        section.push_back(measure(section_touch_all, path));
+        one.push_back(measure(section_one_byte, path));
     }
-    Figure p = median(plain), s = median(section);
+    Figure p = median(plain), s = median(section), o = median(one);
+    bool mapped = MemSectionFile(path, 0).is_mapped();
     if (!made.empty()) ::unlink(made.data());
     if (p.sum != s.sum) {
         std::fprintf(stderr, "contents differ\n");
@@ -132,8 +142,11 @@ int main(int argc, char** argv) {
                 (unsigned long long)(file_size >> 20), rounds);
     std::printf("plain read() into malloc: %8.3f s  peak RSS %7ld MiB\n", p.seconds,
                 p.peak_kib / 1024);
-    std::printf("MemSectionFile          : %8.3f s  peak RSS %7ld MiB\n", s.seconds,
+    std::printf("MemSectionFile, 1 byte  : %8.3f s  peak RSS %7.1f MiB  (%s)\n", o.seconds,
+                double(o.peak_kib) / 1024, mapped ? "mapped" : "copied");
+    std::printf("MemSectionFile, all     : %8.3f s  peak RSS %7ld MiB\n", s.seconds,
                 s.peak_kib / 1024);
-    std::printf("ratio MemSectionFile / plain: %.2fx\n", s.seconds / p.seconds);
+    std::printf("ratio MemSectionFile / plain: %.4fx (1 byte), %.2fx (every page)\n",
+                o.seconds / p.seconds, s.seconds / p.seconds);
     return 0;
 }
