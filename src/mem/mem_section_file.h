@@ -1,6 +1,7 @@
 #pragma once
-// A binary file loaded whole into memory at a base address. It covers base
-// to base + length - 1, wrapping past the top of the 64-bit space.
+// A binary file held whole at a base address: mapped under a lease where it
+// can be, else read into memory. It covers base to base + length - 1,
+// wrapping past the top of the 64-bit space.
 
 #include "mem/byte_buffer.h"
 #include "mem/file_mapping.h"

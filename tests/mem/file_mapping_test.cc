@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +36,22 @@ class Mapped : public MemTest {
         ::alarm(0);
         return got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
-    // Whether another process is held off writing the file: with a lease
-    // held, a non-blocking open for writing is refused.
-    static bool writers_held_off(const std::string& path) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        return fd < 0 && errno == EWOULDBLOCK;
+    // Whether a lease is held on the file: looked up in /proc/locks, since a
+    // probe that opened the file for writing would break it.
+    static bool leased(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return false;
+        std::ifstream locks("/proc/locks");
+        std::string suffix = ":" + std::to_string(st.st_ino), line;
+        while (std::getline(locks, line)) {
+            std::istringstream words(line);
+            std::string number, kind, state, mode, pid, device;
+            words >> number >> kind >> state >> mode >> pid >> device;
+            if (kind == "LEASE" && device.size() > suffix.size() &&
+                device.compare(device.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -81,13 +92,24 @@ TEST_F(Mapped, OtherProcessesChangingTheFileAreNotSeen) {
              return !ok || ::close(fd) != 0;
          }},
         {"grown", [n](const std::string& p) { return ::truncate(p.c_str(), off_t(4 * n)) != 0; }},
+        // Refused while the copy is made, as leases go; a second try succeeds.
+        {"opened without waiting, twice",
+         [](const std::string& p) {
+             if (::open(p.c_str(), O_WRONLY | O_NONBLOCK) >= 0 || errno != EWOULDBLOCK) return 1;
+             for (int tries = 0; tries < 500; ++tries) {
+                 int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_TRUNC);
+                 if (fd >= 0) return ::close(fd);
+                 ::usleep(10000);
+             }
+             return 2;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = write_file("d.bin", pattern(n));
         MemSectionFile f(path.c_str(), 0);
         ASSERT_TRUE(f.is_mapped());
-        EXPECT_TRUE(writers_held_off(path));
+        ASSERT_TRUE(leased(path));
         ASSERT_TRUE(f.write_byte(2 * page + 1, 0xEE)); // on a page the change drops
         std::vector<uint8_t> expected = pattern(n);
         expected[2 * page + 1] = 0xEE;
@@ -95,7 +117,8 @@ TEST_F(Mapped, OtherProcessesChangingTheFileAreNotSeen) {
         ASSERT_EQ(in_other_process([&] { return c.change(path); }), 0);
         EXPECT_EQ(contents(f), expected);
         EXPECT_EQ(f.bytes()[n], 0);
-        EXPECT_FALSE(writers_held_off(path)) << "the lease is given up";
+        EXPECT_FALSE(f.mapping.backed_by_file());
+        EXPECT_FALSE(leased(path)) << "the lease is given up";
         uint8_t b;
         EXPECT_TRUE(f.read_byte(n - 1, b));
         EXPECT_EQ(b, expected[n - 1]);
@@ -112,6 +135,7 @@ TEST_F(Mapped, AFileOpenForWritingIsReadInstead) {
     MemSectionFile f(path.c_str(), 0);
     ASSERT_EQ(f.error_message(), nullptr);
     EXPECT_FALSE(f.is_mapped()) << "no lease while a writer has it open";
+    EXPECT_FALSE(leased(path));
     ASSERT_EQ(::pwrite(writer, "\0\0\0", 3, 0), 3);
     ASSERT_EQ(::ftruncate(writer, 10), 0);
     EXPECT_EQ(contents(f), pattern(page)) << "a copy, not a view";
@@ -178,9 +202,9 @@ TEST_F(Mapped, DestroyingTheSectionGivesTheLeaseUp) {
     {
         MemSectionFile f(path.c_str(), 0);
         ASSERT_TRUE(f.is_mapped());
-        EXPECT_TRUE(writers_held_off(path));
+        EXPECT_TRUE(leased(path));
     }
-    EXPECT_FALSE(writers_held_off(path));
+    EXPECT_FALSE(leased(path));
 }
 
 TEST_F(Mapped, SaveInPlaceSetsTheLength) {
