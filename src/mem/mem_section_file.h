@@ -34,7 +34,8 @@ class MemSectionFile final : public MemSection {
 
     bool covers(uint64_t address) const { return address - base < length; }
     const uint8_t* bytes() const { return bytes_; }
-    // The file's pages are mapped rather than copied.
+    // The bytes were mapped from the file rather than read (a copy replaces
+    // the file's pages when another process changes it).
     bool is_mapped() const { return mapping.holds(); }
 
     SharedStr path;
