@@ -70,13 +70,15 @@ TEST_F(Mapped, EveryLengthKeepsItsExtraByte) {
     }
 }
 
-// Whatever another process does to the file, the section keeps the bytes
+// Whatever another process, or zv itself, does to the file through a
+// descriptor, the section keeps the bytes
 // of loading plus its own edits, and a save writes them all back.
-TEST_F(Mapped, OtherProcessesChangingTheFileAreNotSeen) {
+TEST_F(Mapped, ChangesToTheFileAfterLoadingAreNotSeen) {
     const uint64_t n = 3 * page + 5;
     struct Case {
         const char* what;
         std::function<int(const std::string&)> change;
+        bool by_zv_itself = false; // as a copy of bytes to a file may
     } cases[] = {
         {"shrunk", [](const std::string& p) { return ::truncate(p.c_str(), 100) != 0; }},
         {"truncated on opening",
@@ -103,6 +105,12 @@ TEST_F(Mapped, OtherProcessesChangingTheFileAreNotSeen) {
              }
              return 2;
          }},
+        {"truncated on opening by zv itself",
+         [](const std::string& p) {
+             int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
+             return fd < 0 || ::close(fd) != 0;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +122,10 @@ TEST_F(Mapped, OtherProcessesChangingTheFileAreNotSeen) {
         std::vector<uint8_t> expected = pattern(n);
         expected[2 * page + 1] = 0xEE;
 
-        ASSERT_EQ(in_other_process([&] { return c.change(path); }), 0);
+        if (c.by_zv_itself)
+            ASSERT_EQ(c.change(path), 0);
+        else
+            ASSERT_EQ(in_other_process([&] { return c.change(path); }), 0);
         EXPECT_EQ(contents(f), expected);
         EXPECT_EQ(f.bytes()[n], 0);
         EXPECT_FALSE(f.mapping.backed_by_file());
