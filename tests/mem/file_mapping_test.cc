@@ -70,9 +70,9 @@ TEST_F(Mapped, EveryLengthKeepsItsExtraByte) {
     }
 }
 
-// Whatever another process, or zv itself, does to the file through a
-// descriptor, the section keeps the bytes
-// of loading plus its own edits, and a save writes them all back.
+// Whatever another process, or zv itself, does to the file, the section
+// keeps the bytes of loading plus its own edits, and a save writes them all
+// back.
 TEST_F(Mapped, ChangesToTheFileAfterLoadingAreNotSeen) {
     const uint64_t n = 3 * page + 5;
     struct Case {
