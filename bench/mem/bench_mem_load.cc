@@ -1,11 +1,14 @@
 // Loading a 1 GiB file: MemSectionFile against one plain read() into a
 // malloc'd buffer, in the same run. Each load runs in a child process of its
-// own so that its peak resident memory is its own.
+// own so that its peak resident memory is its own. The section is measured
+// twice: reading one byte, as a print-out of a small def does, and touching
+// every page of the file.
 //
-//   bench_mem_load [file]
+//   bench_mem_load [--zv path-to-zv] [file]
 //
 // A file given is only read, never written. Without one, a 1 GiB file is
-// made under TMPDIR (else /tmp) and removed at the end.
+// made under TMPDIR (else /tmp) and removed at the end. With --zv, the whole
+// process `zv -p` of a one-byte def on the file is timed in the same rounds.
 
 #include "mem/mem_section_file.h"
 #include "support/temp_path.h"
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,7 +60,7 @@ uint64_t plain_read(const char* path) {
     return sum;
 }
 
-uint64_t section_load(const char* path) {
+uint64_t section_touch_all(const char* path) {
     MemSectionFile f(path, 0);
     if (f.error_message()) return 0;
     uint64_t sum = f.length;
@@ -64,11 +68,50 @@ uint64_t section_load(const char* path) {
     return sum;
 }
 
+uint64_t section_one_byte(const char* path) {
+    MemSectionFile f(path, 0);
+    if (f.error_message() || f.length == 0) return 0;
+    return f.length + f.bytes()[0];
+}
+
 struct Figure {
     double seconds;
     long peak_kib;
     uint64_t sum;
 };
+
+const char* zv_program = nullptr;
+std::string ini_path;
+
+// A one-byte def for the whole-process figure; its path goes to ini_path.
+bool make_ini() {
+    std::vector<char> path = temp_template("zv_bench_ini_");
+    int fd = ::mkstemp(path.data());
+    if (fd < 0) return false;
+    const char text[] = "def one { n8 hex \"b\"; }\n";
+    bool ok = ::write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1);
+    ini_path = path.data();
+    return ::close(fd) == 0 && ok;
+}
+
+// Start to exit of `zv -p`, its output thrown away.
+Figure run_zv(const char* path) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execl(zv_program, zv_program, "-p", "-i", ini_path.c_str(), "-d", "one", path,
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage ru;
+    ::wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return {s, ru.ru_maxrss, ok ? 1u : 0u};
+}
 
 // Runs one load in a child; its time and peak resident memory.
 Figure measure(uint64_t (*load)(const char*), const char* path) {
@@ -103,6 +146,15 @@ Figure median(std::vector<Figure> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--zv") {
+        zv_program = argv[2];
+        argc -= 2;
+        argv += 2;
+        if (!make_ini()) {
+            std::fprintf(stderr, "cannot make a temporary file\n");
+            return 1;
+        }
+    }
     std::vector<char> made;
     if (argc <= 1 && !make_file(made)) {
         std::fprintf(stderr, "cannot make a temporary file\n");
@@ -117,13 +169,17 @@ int main(int argc, char** argv) {
     }
     file_size = uint64_t(st.st_size);
     (void)plain_read(path); // into the page cache
-    std::vector<Figure> plain, section;
+    std::vector<Figure> plain, section, one, zv;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(measure(plain_read, path));
-        section.push_back(measure(section_load, path));
+        section.push_back(measure(section_touch_all, path));
+        one.push_back(measure(section_one_byte, path));
+        if (zv_program) zv.push_back(run_zv(path));
     }
-    Figure p = median(plain), s = median(section);
+    Figure p = median(plain), s = median(section), o = median(one);
+    bool mapped = MemSectionFile(path, 0).is_mapped();
     if (!made.empty()) ::unlink(made.data());
+    if (!ini_path.empty()) ::unlink(ini_path.c_str());
     if (p.sum != s.sum) {
         std::fprintf(stderr, "contents differ\n");
         return 1;
@@ -132,8 +188,20 @@ int main(int argc, char** argv) {
                 (unsigned long long)(file_size >> 20), rounds);
     std::printf("plain read() into malloc: %8.3f s  peak RSS %7ld MiB\n", p.seconds,
                 p.peak_kib / 1024);
-    std::printf("MemSectionFile          : %8.3f s  peak RSS %7ld MiB\n", s.seconds,
+    std::printf("MemSectionFile, 1 byte  : %8.3f s  peak RSS %7.1f MiB  (%s)\n", o.seconds,
+                double(o.peak_kib) / 1024, mapped ? "mapped" : "copied");
+    std::printf("MemSectionFile, all     : %8.3f s  peak RSS %7ld MiB\n", s.seconds,
                 s.peak_kib / 1024);
-    std::printf("ratio MemSectionFile / plain: %.2fx\n", s.seconds / p.seconds);
+    std::printf("ratio MemSectionFile / plain: %.4fx (1 byte), %.2fx (every page)\n",
+                o.seconds / p.seconds, s.seconds / p.seconds);
+    if (zv_program) {
+        Figure z = median(zv);
+        if (!z.sum) {
+            std::fprintf(stderr, "zv -p failed\n");
+            return 1;
+        }
+        std::printf("whole zv -p, 1-byte def : %8.3f s  peak RSS %7.1f MiB  (%.4fx plain)\n",
+                    z.seconds, double(z.peak_kib) / 1024, z.seconds / p.seconds);
+    }
     return 0;
 }

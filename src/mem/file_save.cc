@@ -85,8 +85,8 @@ bool save_by_rename(const char* path, const uint8_t* data, uint64_t length) {
 }
 
 bool save_in_place(const char* path, const uint8_t* data, uint64_t length) {
-    // Not truncated first: the new bytes go over the old ones, so that a
-    // write refused part-way cannot leave a file cut short.
+    // Not truncated first: the bytes may be pages mapped from this very
+    // file, and a write refused part-way must not leave it cut short.
     int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat st;

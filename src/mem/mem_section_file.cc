@@ -36,31 +36,44 @@ void MemSectionFile::load() {
         return;
     }
     length = uint64_t(end);
+    if (mapping.map(fd, length)) {
+        bytes_ = mapping.data(); // the mapping keeps the descriptor
+        return;
+    }
     data = ByteBuffer(length + 1);
     if (::lseek(fd, 0, SEEK_SET) != 0 || !read_fully(fd, data.data(), length)) {
         data.release();
         length = 0;
         message = msg_error_reading_file;
     }
+    bytes_ = data.data();
     ::close(fd);
 }
 
 bool MemSectionFile::read_byte(uint64_t address, uint8_t& byte) {
     if (!covers(address)) return false;
-    byte = data.data()[address - base];
+    byte = bytes_[address - base];
     return true;
 }
 
 bool MemSectionFile::write_byte(uint64_t address, uint8_t byte) {
     if (!covers(address)) return false;
-    data.data()[address - base] = byte;
+    bytes_[address - base] = byte;
     modified = true;
     return true;
 }
 
 bool MemSectionFile::save() {
     if (!modified) return true;
-    if (!save_file_contents(path.c_str(), data.data(), length)) return false;
+    bool saved = false;
+    if (save_way(path.c_str()) == SaveWay::rename) {
+        saved = save_by_rename(path.c_str(), bytes_, length);
+    } else {
+        // Writing the mapped file through a descriptor of our own would break
+        // our own lease; a private copy first.
+        saved = mapping.detach() && save_in_place(path.c_str(), bytes_, length);
+    }
+    if (!saved) return false;
     modified = false;
     return true;
 }
@@ -79,7 +92,7 @@ ByteSpan MemSectionFile::span_at(uint64_t address, uint64_t max) const {
     uint64_t to_top = ~address; // addresses after this one before the wrap
     if (n - 1 > to_top) n = to_top + 1;
     if (n > max) n = max;
-    return {data.data() + offset, std::size_t(n)};
+    return {bytes_ + offset, std::size_t(n)};
 }
 
 uint64_t MemSectionFile::unanswered_run(uint64_t address, uint64_t max) const {

@@ -1,8 +1,10 @@
 #pragma once
-// A binary file loaded whole into memory at a base address. It covers base
-// to base + length - 1, wrapping past the top of the 64-bit space.
+// A binary file held whole at a base address: mapped under a lease where it
+// can be, else read into memory. It covers base to base + length - 1,
+// wrapping past the top of the 64-bit space.
 
 #include "mem/byte_buffer.h"
+#include "mem/file_mapping.h"
 #include "mem/mem_section.h"
 
 inline constexpr uint64_t file_length_max = 0xEFFFFFFF;
@@ -31,15 +33,22 @@ class MemSectionFile final : public MemSection {
     uint64_t unanswered_run(uint64_t address, uint64_t max) const override;
 
     bool covers(uint64_t address) const { return address - base < length; }
-    const uint8_t* bytes() const { return data.data(); }
+    const uint8_t* bytes() const { return bytes_; }
+    // The bytes were mapped from the file rather than read (a copy replaces
+    // the file's pages when another process changes it).
+    bool is_mapped() const { return mapping.holds(); }
 
     SharedStr path;
     uint64_t base;
     uint64_t length = 0;
-    ByteBuffer data; // length + 1 bytes
+    // The length + 1 bytes: a leased mapping of the file where one can be
+    // had, else a copy read into `data`.
+    FileMapping mapping;
+    ByteBuffer data;
     const char* message = nullptr;
     bool modified = false;
 
   private:
     void load();
+    uint8_t* bytes_ = nullptr;
 };

@@ -99,13 +99,18 @@ TEST_F(FileSection, LoadsAFileAboveTwoGiB) {
     const uint8_t marks[] = {0xA1, 0xB2, 0xC3};
     ASSERT_EQ(::pwrite(fd, marks, 3, off_t(size - 3)), 3);
     ASSERT_EQ(::pwrite(fd, marks + 1, 1, off_t(0x7FFFF000)), 1); // around the first read's end
-    ::close(fd);
-    MemSectionFile f(path.c_str(), 0);
-    ASSERT_EQ(f.error_message(), nullptr);
-    EXPECT_EQ(f.length, size);
-    EXPECT_EQ(f.bytes()[size - 3], 0xA1);
-    EXPECT_EQ(f.bytes()[size - 1], 0xC3);
-    EXPECT_EQ(f.bytes()[0x7FFFF000], 0xB2);
-    EXPECT_EQ(f.bytes()[size - 4], 0);
+    // Read, then mapped: a file open for writing elsewhere cannot be leased.
+    for (bool held_open : {true, false}) {
+        if (!held_open) ::close(fd);
+        MemSectionFile f(path.c_str(), 0);
+        ASSERT_EQ(f.error_message(), nullptr);
+        EXPECT_EQ(f.is_mapped(), !held_open);
+        EXPECT_EQ(f.length, size);
+        EXPECT_EQ(f.bytes()[size - 3], 0xA1);
+        EXPECT_EQ(f.bytes()[size - 1], 0xC3);
+        EXPECT_EQ(f.bytes()[0x7FFFF000], 0xB2);
+        EXPECT_EQ(f.bytes()[size - 4], 0);
+        EXPECT_EQ(f.bytes()[size], 0);
+    }
 }
 } // namespace
