@@ -70,7 +70,10 @@ std::string show_as_text(ShowAsForm form, const char* label, uint64_t v) {
         if (sym_table().find_by_address(v, name, offset)) {
             text += ", ";
             text += name;
-            if (offset != 0) text += "+" + address_text(offset);
+            if (offset != 0) {
+                text += '+';
+                text += address_text(offset);
+            }
         }
         break;
     }

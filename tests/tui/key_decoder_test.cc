@@ -39,7 +39,8 @@ TEST(EscapeTable, HoldsTheClassicEntriesAndTheModifiedForms) {
 
 TEST_F(KeyDecoderTest, EveryEntryDecodesAndFlaggedOnesTakeAltAfterEsc) {
     for (const EscapeEntry& e : escape_table) {
-        std::string seq = "\x1b" + std::string(e.view());
+        std::string seq(1, '\x1b');
+        seq += e.view();
         input.type(seq);
         EXPECT_EQ(decoder.next_key(), e.code) << seq.substr(1);
         EXPECT_TRUE(decoder.queue_empty());
