@@ -10,7 +10,8 @@ import subprocess
 import sys
 import tempfile
 
-from tmux_driver import Failure, Tmux
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_driver import Failure, Tmux  # noqa: E402
 
 ZV = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvbrowse", dir=os.environ.get("TMPDIR") or "/tmp")

@@ -12,6 +12,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_driver import Failure, Tmux  # noqa: E402
+
 ZV = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvcapstone", dir=os.environ.get("TMPDIR") or "/tmp")
 
@@ -19,53 +22,6 @@ WORK = tempfile.mkdtemp(prefix="zvcapstone", dir=os.environ.get("TMPDIR") or "/t
 # that do not decode in 64-bit code. Thumb at 0x2000: movs r0, #1; bx lr.
 X86 = bytes.fromhex("554889e5e810000000c3") + b"\x06" * 16
 THUMB = bytes.fromhex("01207047")
-
-
-class Failure(Exception):
-    pass
-
-
-class Tmux:
-    """One tmux server on a socket of its own, running one command."""
-
-    count = 0
-
-    def __init__(self, command):
-        Tmux.count += 1
-        self.socket = f"zvcapstone{os.getpid()}_{Tmux.count}"
-        self.tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "24", command)
-
-    def tmux(self, *args):
-        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, timeout=20)
-        if done.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
-        return done.stdout
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "t", *keys)
-
-    def wait_for(self, pattern, timeout=5.0):
-        end = time.monotonic() + timeout
-        while True:
-            text = self.tmux("capture-pane", "-p", "-t", "t")
-            if re.search(pattern, text, re.M):
-                return text
-            if time.monotonic() > end:
-                raise Failure(f"no {pattern!r} on the screen:\n{text}")
-            time.sleep(0.05)
-
-    def answer(self, key, prompt, text):
-        self.send(key)
-        self.wait_for("^" + re.escape(prompt.rstrip()))
-        self.send("-l", text)
-        self.send("Enter")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
 def start_zv():
@@ -78,7 +34,7 @@ def start_zv():
         f.write("start 1000\nhelper 1019\n")
     script = (f"cd {shlex.quote(WORK)}; HOME={shlex.quote(WORK)} {shlex.quote(ZV)} -i zv.ini -y syms.arm "
               f"-C capstone x86.bin@0x1000 thumb.bin@0x2000; echo \"rc=$?\"; exec sleep 60")
-    tmux = Tmux("sh -c " + shlex.quote(script))
+    tmux = Tmux("sh -c " + shlex.quote(script), 100, 24)
     tmux.wait_for("^members of main")
     return tmux
 

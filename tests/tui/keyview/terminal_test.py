@@ -11,57 +11,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_driver import Failure, Tmux  # noqa: E402
+
 KEYVIEW = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvtui", dir=os.environ.get("TMPDIR") or "/tmp")
-
-
-class Failure(Exception):
-    pass
-
-
-class Tmux:
-    """One tmux server on a socket of its own, running one command."""
-
-    count = 0
-
-    def __init__(self, command, width=80, height=24):
-        Tmux.count += 1
-        self.socket = f"zvtui{os.getpid()}_{Tmux.count}"
-        self.tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height), command)
-
-    def tmux(self, *args):
-        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, timeout=20)
-        if done.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {done.stderr.strip()}")
-        return done.stdout
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "t", *keys)
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "t")
-
-    def wait_for(self, pattern, timeout=5.0):
-        end = time.monotonic() + timeout
-        while True:
-            text = self.screen()
-            if re.search(pattern, text, re.M):
-                return text
-            if time.monotonic() > end:
-                raise Failure(f"no {pattern!r} on the screen:\n{text}")
-            time.sleep(0.05)
-
-    def keyview_pid(self):
-        shell = self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}").strip()
-        found = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True)
-        return int(found.stdout.split()[0])
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
 def wrapped(name, env=""):
@@ -137,7 +91,7 @@ def test_interrupt_is_a_key():
         t.wait_for("^keys: 0")
         t.send("C-c")
         t.wait_for("^#1 0x0003 Ctrl-C")
-        os.kill(t.keyview_pid(), signal.SIGINT)
+        os.kill(t.command_pid(), signal.SIGINT)
         time.sleep(0.2)
         t.send("k")
         t.wait_for("^#2 0x006b k")
@@ -178,7 +132,7 @@ def test_restored_on_every_way_out():
                 t.send(how)
                 t.wait_for("^zv: fatal on request\n(.*\n)*rc=1")
             else:
-                os.kill(t.keyview_pid(), how)
+                os.kill(t.command_pid(), how)
                 t.wait_for(f"^rc={128 + how}")
         same_modes(before, after)
 

@@ -1,6 +1,7 @@
-"""A private tmux server running one command, for the terminal tests of the
-browser: its own socket, no configuration, killed on leaving the block even
-when a case fails."""
+"""A private tmux server running one command, for the tests that drive a
+real terminal: its own socket, no configuration, killed on leaving the block
+even when a case fails. The tests find it with
+sys.path.insert(0, <tests>/support)."""
 
 import os
 import re
@@ -17,9 +18,9 @@ class Tmux:
 
     count = 0
 
-    def __init__(self, command, width=80, height=24):
+    def __init__(self, command, width=80, height=24, prefix="zvterm"):
         Tmux.count += 1
-        self.socket = f"zvbrowse{os.getpid()}_{Tmux.count}"
+        self.socket = f"{prefix}{os.getpid()}_{Tmux.count}"
         self.tmux("new-session", "-d", "-s", "t", "-x", str(width), "-y", str(height), command)
 
     def tmux(self, *args):
@@ -48,6 +49,19 @@ class Tmux:
             if time.monotonic() > end:
                 raise Failure(f"no {pattern!r} on the screen:\n{text}")
             time.sleep(0.05)
+
+    def answer(self, key, prompt, text):
+        """Presses `key`, waits for the prompt, types `text` and Enter."""
+        self.send(key)
+        self.wait_for("^" + re.escape(prompt.rstrip()))
+        self.send("-l", text)
+        self.send("Enter")
+
+    def command_pid(self):
+        """The process the pane's shell started."""
+        shell = self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}").strip()
+        found = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True)
+        return int(found.stdout.split()[0])
 
     def __enter__(self):
         return self
