@@ -236,7 +236,7 @@ TEST(Lexer, IncludeDepthIsBounded) {
     Lexer lexer(base, diagnostics, "f0");
     std::istringstream streams[21];
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(lexer.open_include(streams[i], "f" + std::to_string(i + 1)));
+        ASSERT_TRUE(lexer.open_include(streams[i], std::string("f").append(std::to_string(i + 1))));
     EXPECT_FALSE(lexer.open_include(streams[20], "f21"));
     EXPECT_EQ(out.str(), "f20(0:0) Too many levels of source file inclusion\n");
     lexer.abandon_includes(0);

@@ -127,7 +127,7 @@ TEST_F(Macros, DeepExpansionChains) {
     EXPECT_EQ(r.messages.substr(0, r.messages.find('\n')),
               "t.ini(307:109) Error: macro expansion of c201 nested too deeply");
     for (int i = 1; i <= 300; ++i)
-        EXPECT_EQ(find_macro("c" + std::to_string(i))->expanding, 0u) << i;
+        EXPECT_EQ(find_macro(std::string("c").append(std::to_string(i)))->expanding, 0u) << i;
 }
 
 TEST_F(Macros, ExponentialGrowthIsBounded) {
@@ -192,7 +192,7 @@ TEST_F(Macros, FailedCallsLeaveNoTrace) {
         std::string text = c.failing + " ;" + allowed + " end"; // not copied by the parser
         Parser p{std::string_view(text)};
         std::string symbols;
-        for (p.advance(); !p.at(k_eof); p.advance()) symbols += " " + describe(p.sym());
+        for (p.advance(); !p.at(k_eof); p.advance()) symbols.append(" ").append(describe(p.sym()));
         EXPECT_TRUE(released()) << c.failing;
         EXPECT_EQ(p.messages(), c.message) << c.failing;
         std::string tail = " ;" + expanded + " id:end";

@@ -10,10 +10,10 @@ TEST(EreLimits, DeepNestingIsTooComplex) {
     int error = 0;
     EXPECT_FALSE(compile(std::string(5000, '(') + "a" + std::string(5000, ')'), 0, &error));
     EXPECT_EQ(error, 18);
-    EXPECT_FALSE(compile("a" + std::string(5000, '*'), 0, &error));
+    EXPECT_FALSE(compile(std::string("a").append(5000, '*'), 0, &error));
     EXPECT_EQ(error, 18);
     EXPECT_TRUE(compile(std::string(100, '(') + "a" + std::string(100, ')')));
-    EXPECT_TRUE(compile("a" + std::string(100, '+')));
+    EXPECT_TRUE(compile(std::string("a").append(100, '+')));
 }
 
 TEST(EreLimits, WidePatternsFailOnTheirSize) {
