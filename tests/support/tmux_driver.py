@@ -68,3 +68,9 @@ class Tmux:
 
     def __exit__(self, *exc):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        # tmux leaves the socket file behind; every run would add one.
+        folder = os.path.join(os.environ.get("TMUX_TMPDIR") or "/tmp", f"tmux-{os.getuid()}")
+        try:
+            os.unlink(os.path.join(folder, self.socket))
+        except OSError:
+            pass
