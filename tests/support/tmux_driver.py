@@ -5,12 +5,37 @@ sys.path.insert(0, <tests>/support)."""
 
 import os
 import re
+import shutil
 import subprocess
 import time
 
 
 class Failure(Exception):
     pass
+
+
+def same_modes(before, after):
+    """Two `stty -a` records name the same terminal modes."""
+    def modes(path):
+        with open(path) as f:
+            return f.read().split("\n", 1)[1]  # the first line holds the size
+    if modes(before) != modes(after):
+        raise Failure(f"terminal modes not restored:\n{modes(before)}\n---\n{modes(after)}")
+
+
+def run_cases(cases, work):
+    """Runs every test_ function of `cases` (a module's globals), reports
+    each, removes the folder `work`; the exit status."""
+    failed = 0
+    for name, test in [(n, f) for n, f in cases.items() if n.startswith("test_") and callable(f)]:
+        try:
+            test()
+            print(f"ok   {name}")
+        except Exception as e:  # every case runs, each failure is reported
+            failed += 1
+            print(f"FAIL {name}: {e}")
+    shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
 
 
 class Tmux:

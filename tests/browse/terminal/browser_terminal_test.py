@@ -11,7 +11,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from tmux_driver import Failure, Tmux  # noqa: E402
+from tmux_driver import Failure, Tmux, run_cases, same_modes  # noqa: E402
 
 ZV = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvbrowse", dir=os.environ.get("TMPDIR") or "/tmp")
@@ -24,13 +24,6 @@ def zv_command(name, args, env=""):
               f"{shlex.quote(ZV)} {args}; echo \"rc=$?\"; stty -a > {after}; exec sleep 60")
     return "sh -c " + shlex.quote(script), before, after
 
-
-def same_modes(before, after):
-    def modes(path):
-        with open(path) as f:
-            return f.read().split("\n", 1)[1]  # the first line holds the size
-    if modes(before) != modes(after):
-        raise Failure(f"terminal modes not restored:\n{modes(before)}\n---\n{modes(after)}")
 
 
 def test_start_walk_sessions_and_leave():
@@ -115,17 +108,7 @@ def test_termination_restores_the_terminal():
 def main():
     shutil.copy("/bin/true" if os.path.exists("/bin/true") else ZV, os.path.join(WORK, "elf.bin"))
     shutil.copy(os.path.join(os.path.dirname(ZV), "zv.hlp"), os.path.join(WORK, "zv.hlp"))
-    tests = [(name, f) for name, f in globals().items() if name.startswith("test_")]
-    failed = 0
-    for name, test in tests:
-        try:
-            test()
-            print(f"ok   {name}")
-        except Exception as e:  # every case runs, each failure is reported
-            failed += 1
-            print(f"FAIL {name}: {e}")
-    shutil.rmtree(WORK, ignore_errors=True)
-    return 1 if failed else 0
+    return run_cases(globals(), WORK)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from tmux_driver import Failure, Tmux  # noqa: E402
+from tmux_driver import Failure, Tmux, run_cases  # noqa: E402
 
 ZV = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvwalk", dir=os.environ.get("TMPDIR") or "/tmp")
@@ -336,17 +336,7 @@ def test_esc_stops_a_long_search():
 
 
 def main():
-    tests = [(name, f) for name, f in globals().items() if name.startswith("test_")]
-    failed = 0
-    for name, test in tests:
-        try:
-            test()
-            print(f"ok   {name}")
-        except Exception as e:  # every case runs, each failure is reported
-            failed += 1
-            print(f"FAIL {name}: {e}")
-    shutil.rmtree(WORK, ignore_errors=True)
-    return 1 if failed else 0
+    return run_cases(globals(), WORK)
 
 
 if __name__ == "__main__":

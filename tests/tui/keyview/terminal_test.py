@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from tmux_driver import Failure, Tmux  # noqa: E402
+from tmux_driver import Failure, Tmux, run_cases, same_modes  # noqa: E402
 
 KEYVIEW = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp(prefix="zvtui", dir=os.environ.get("TMPDIR") or "/tmp")
@@ -25,13 +25,6 @@ def wrapped(name, env=""):
               f"stty -a > {after}; exec sleep 60")
     return "sh -c " + shlex.quote(script), before, after
 
-
-def same_modes(before, after):
-    def modes(path):
-        with open(path) as f:
-            return f.read().split("\n", 1)[1]  # the first line holds the size
-    if modes(before) != modes(after):
-        raise Failure(f"terminal modes not restored:\n{modes(before)}\n---\n{modes(after)}")
 
 
 def keys_shown(text):
@@ -165,18 +158,7 @@ def test_cannot_start():
 
 
 def main():
-    tests = [(name, f) for name, f in globals().items() if name.startswith("test_")]
-    failed = 0
-    for name, test in tests:
-        try:
-            test()
-            print(f"ok   {name}")
-        except Exception as e:  # every case runs, each failure is reported
-            failed += 1
-            print(f"FAIL {name}: {e}")
-    subprocess.run(["rm", "-rf", WORK])
-    return 1 if failed else 0
-
+    return run_cases(globals(), WORK)
 
 if __name__ == "__main__":
     sys.exit(main())
