@@ -55,9 +55,9 @@ def test_options_pick_thumb_and_name_a_bad_word():
         t.wait_for("^bad option: arch=vax")
         t.answer("D", "options: ", "arch=arm mode=thumb")
         t.answer("C", "address: ", "0x2000")
-        screen = t.wait_for(r"^bx lr")
-        if not re.search(r"^movs r0, #1\s*\nbx lr\s*\n\.\.\. can't fetch data", screen, re.M):
-            raise Failure(f"no Thumb code panel:\n{screen}")
+        # The whole panel, not its first lines: under the sanitizers the last
+        # line can follow a refresh later.
+        t.wait_for(r"^movs r0, #1\s*\nbx lr\s*\n\.\.\. can't fetch data")
 
 
 def test_unmapped_address_and_leaving():
