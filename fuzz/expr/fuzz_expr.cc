@@ -108,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     uint8_t bytes[100];
     std::size_t n = sizeof bytes;
     (void)parse_bytes_text(text.c_str(), false, bytes, n);
-    for (const Field* f : node->fields) (void)is_valid(*f, memory_base + f->offset);
+    for (const Field* f : node->fields) (void)is_valid(*f, memory_base + f->offset, memory_base);
     return 0;
 }

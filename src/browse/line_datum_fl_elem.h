@@ -9,7 +9,9 @@ class LineDatumFlElem final : public Cloneable<LineDatumFlElem, LineDatumFl> {
   public:
     uint32_t index = 0; // element number
 
-    LineDatumFlElem(uint64_t address, uint32_t index, Field* field, int32_t tagged = 0)
-        : Cloneable<LineDatumFlElem, LineDatumFl>(address, field, tagged), index(index) {}
+    uint64_t offset = 0; // from element 0
+    LineDatumFlElem(uint64_t address, uint64_t base, uint32_t index, Field* field,
+                    int32_t tagged = 0);
     SharedStr text() const override;
+
 };

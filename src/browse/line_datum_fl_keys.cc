@@ -123,7 +123,14 @@ void ask_width(Field& f) {
     f.width = uint16_t(width > field_width_max ? field_width_max : width);
 }
 
-void ask_new_value(const Field& f, uint64_t address) {
+// Where a key acts: the field's place in its instance.
+struct Site {
+    uint64_t address, base;
+    ByteOrder order;
+};
+
+void ask_new_value(const Field& f, const Site& at) {
+    const uint64_t address = at.address;
     if (f.type == ft_expr) {
         show_status("can't change expression");
         return;
@@ -131,18 +138,20 @@ void ask_new_value(const Field& f, uint64_t address) {
     char answer[answer_max + 1];
     if (!ask("new value: ", answer)) return;
     uint64_t old_value = 0;
-    if (!field_value(f, address, old_value)) {
+    if (!field_value(f, address, at.base, at.order, old_value)) {
         show_status("can't fetch old value");
         return;
     }
     uint64_t value = 0;
     if (!evaluate_text(answer, true, value, &old_value)) return;
-    show_status(store_field_value(f, address, value) ? "applied changes" : "can't apply changes");
+    show_status(store_field_value(f, address, value, at.order) ? "applied changes"
+                                                                : "can't apply changes");
 }
 
-void follow_pointer(const Field& f, uint64_t address) {
+void follow_pointer(const Field& f, const Site& at) {
+    const uint64_t address = at.address;
     uint64_t value = 0;
-    if (!field_value(f, address, value)) {
+    if (!field_value(f, address, at.base, at.order, value)) {
         show_status("can't fetch value");
         return;
     }
@@ -181,7 +190,7 @@ void retype_pointer(Field& f, int32_t& consumed) {
 }
 
 // The keys of buf fields; false when the key is not one of them.
-bool buffer_key(Field& f, uint64_t address, int key) {
+bool buffer_key(Field& f, const FieldPlace& p, bool single, int key) {
     if (set_mode(f, buffer_mode_keys, key)) return true;
     if (key == 'z') {
         f.flags ^= attr_zterm;
@@ -189,15 +198,16 @@ bool buffer_key(Field& f, uint64_t address, int key) {
                                             : "display buffer past zero terminator");
         return true;
     }
-    if (key == '=' && f.count == 1) {
-        enter_new_bytes(address, f.element_size, has_flag(f, attr_zterm));
+    if (key == '=' && single) {
+        enter_new_bytes(p.address, p.element_size, has_flag(f, attr_zterm));
         return true;
     }
     return false;
 }
 
 // The keys of n8 to n64 and expr fields; 0 when the key is not one of them.
-int32_t number_key(Field& f, uint64_t address, int key) {
+int32_t number_key(Field& f, const Site& at, bool single, int key) {
+    const uint64_t address = at.address;
     if (set_mode(f, number_mode_keys, key)) return 1;
     if (key == 's' || key == 'u') {
         f.flags = key == 's' ? f.flags | attr_signed : f.flags & ~attr_signed;
@@ -210,22 +220,25 @@ int32_t number_key(Field& f, uint64_t address, int key) {
             show_status("expressions have no endianness of their own");
             return 1;
         }
+        if (at.order != ByteOrder::as_field) {
+            show_status("the def takes its byte order from its data");
+            return 1;
+        }
         f.flags = key == 'g' ? f.flags | attr_be : f.flags & ~attr_be;
         show_status(key == 'g' ? "number is big-endian" : "number is little-endian");
         return 1;
     }
-    const bool single = f.count == 1;
     if (key == '=' && single) {
-        ask_new_value(f, address);
+        ask_new_value(f, at);
         return 1;
     }
     if (is_enter(key) && single && has_flag(f, attr_ptr)) {
-        follow_pointer(f, address);
+        follow_pointer(f, at);
         return 1;
     }
     if (key == '*' && single) {
         uint64_t value = 0;
-        if (field_value(f, address, value)) {
+        if (field_value(f, address, at.base, at.order, value)) {
             show_def_at(value);
         } else {
             show_status("can't fetch value");
@@ -234,7 +247,7 @@ int32_t number_key(Field& f, uint64_t address, int key) {
     }
     if (key == 'c' && single && has_flag(f, attr_code) && dis_ext()) {
         uint64_t target = 0;
-        if (code_address(f, address, target)) {
+        if (code_address(f, address, at.base, at.order, target)) {
             open_panel(new PanelDataCode(target));
         } else {
             show_status("can't fetch value");
@@ -242,7 +255,7 @@ int32_t number_key(Field& f, uint64_t address, int key) {
         return 1;
     }
     if (key == 'M' && single && has_flag(f, attr_map) && f.map) {
-        open_panel(new PanelDataMap(address, &f, f.map));
+        open_panel(new PanelDataMap(address, at.base, at.order, &f, f.map));
         return 1;
     }
     if (key == 'P') {
@@ -287,14 +300,45 @@ SharedStr LineDatumFl::key_hints() const {
     return SharedStr(hints.c_str());
 }
 
+namespace {
+// The keys that read or change the field's data, or open panels on it.
+bool is_data_key(int key) {
+    switch (key) {
+    case key_enter:
+    case '\n':
+    case key_delete:
+    case key_delete_char:
+    case key_insert:
+    case 'E':
+    case 'Z':
+    case 't':
+    case '=':
+    case '*':
+    case 'c':
+    case 'M':
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 int32_t LineDatumFl::handle_key(int key) {
     if (LineDatum::handle_key(key)) return 1;
     Field& f = *field;
-    if (is_enter(key) && f.count != 1) {
-        open_panel(new PanelDataElems(address, &f));
+    LayoutScope layouts;
+    const FieldPlace p = place();
+    if ((p.failed || !p.present) && is_data_key(key)) {
+        show_status(p.failed ? "the field can't be laid out" : "the field is absent");
         return 1;
     }
-    const uint64_t bytes = f.count * f.element_size;
+    const bool single = !shows_as_array(f, p);
+    if (is_enter(key) && !single) {
+        open_panel(new PanelDataElems(&f, p, base));
+        return 1;
+    }
+    const uint64_t address = p.address;
+    const uint64_t bytes = p.extent;
     const uint32_t max_depth = settings().max_depth;
     int32_t consumed = 1;
     switch (key) {
@@ -355,6 +399,6 @@ int32_t LineDatumFl::handle_key(int key) {
         open_panel(new PanelDataMembers(address, f.def));
         return 1;
     }
-    if (f.type == ft_buf) return buffer_key(f, address, key) ? 1 : 0;
-    return number_key(f, address, key);
+    if (f.type == ft_buf) return buffer_key(f, p, single, key) ? 1 : 0;
+    return number_key(f, {address, base, p.order}, single, key);
 }

@@ -10,6 +10,6 @@ class LineDatumFlLelem final : public Cloneable<LineDatumFlLelem, LineDatumFl> {
     uint32_t index = 0; // position in the list
 
     LineDatumFlLelem(uint64_t address, uint32_t index, Field* field, int32_t tagged = 0)
-        : Cloneable<LineDatumFlLelem, LineDatumFl>(address, field, tagged), index(index) {}
+        : Cloneable<LineDatumFlLelem, LineDatumFl>(address, address, field, tagged), index(index) {}
     SharedStr text() const override;
 };

@@ -7,14 +7,27 @@
 #include "tui/key_codes.h"
 #include "tui/screen.h"
 
+FieldPlace LineDatumFlMember::place() const {
+    const Defn* parent = field->parent;
+    if (!parent || !parent->follows_data) return LineDatumFl::place();
+    auto layout = instance_layout(*parent, base);
+    if (const FieldPlace* p = layout->place(*field)) return *p;
+    FieldPlace failed;
+    failed.failed = true;
+    return failed;
+}
+
 SharedStr LineDatumFlMember::text() const {
+    LayoutScope layouts;
+    const FieldPlace p = place();
+    const bool follows = field->parent && field->parent->follows_data;
     TextOut out;
-    put_address(out, address);
-    put_offset(out, field->offset);
-    put_length(out, field->count * field->element_size);
+    put_address(out, follows ? p.address : address);
+    put_offset(out, follows ? p.address - base : field->offset);
+    put_length(out, p.extent);
     out.put(field->name);
     out.put(" : ");
-    put_value(out);
+    put_value(out, p);
     return out.shared();
 }
 
@@ -28,6 +41,6 @@ int32_t LineDatumFlMember::handle_key(int key) {
     }
     show_status("building list ...");
     refresh_screen();
-    open_panel(new PanelDataLelems(address - f.offset, &f, 1));
+    open_panel(new PanelDataLelems(base, &f, 1));
     return 1;
 }

@@ -18,7 +18,7 @@ SharedStr LineDatumMaplet::text() const {
     const bool suppressed = maplet->suppressed != 0;
     if (suppressed) out.put("( ");
     uint64_t value = 0;
-    if (field_value(*field, address, value)) {
+    if (field_value(*field, address, base, order, value)) {
         out.put((value & maplet->mask) == maplet->value ? '1' : '0');
     } else {
         out.put("???");
@@ -48,12 +48,12 @@ int32_t LineDatumMaplet::handle_key(int key) {
     uint64_t value = 0;
     if (field->type == ft_expr) {
         show_status("can't change expression");
-    } else if (!field_value(*field, address, value)) {
+    } else if (!field_value(*field, address, base, order, value)) {
         show_status("can't fetch value");
     } else {
         value &= ~maplet->mask;
         if (key == '1') value |= maplet->value;
-        if (!store_field_value(*field, address, value)) show_status("can't store new value");
+        if (!store_field_value(*field, address, value, order)) show_status("can't store new value");
     }
     return 1;
 }

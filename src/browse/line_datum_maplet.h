@@ -4,6 +4,7 @@
 
 #include "browse/cloneable.h"
 #include "browse/line_datum.h"
+#include "expr/instance_layout.h"
 
 struct Field;
 struct Maplet;
@@ -14,6 +15,8 @@ class LineDatumMaplet final : public Cloneable<LineDatumMaplet, LineDatum> {
     Field* field = nullptr;   // not owned
     Maplet* maplet = nullptr; // not owned
     uint32_t name_width = 0;  // for the maplet names of its panel
+    uint64_t base = 0;        // of the field's instance
+    ByteOrder order = ByteOrder::as_field;
 
     LineDatumMaplet(uint64_t address, Field* field, Maplet* maplet, uint32_t name_width,
                     int32_t tagged = 0)
@@ -25,5 +28,8 @@ class LineDatumMaplet final : public Cloneable<LineDatumMaplet, LineDatum> {
     // Suppression of the maplet, and 0 or 1 to clear or set its bits in the
     // field's value.
     int32_t handle_key(int key) override;
-    void shift_address(int64_t delta) override { address += uint64_t(delta); }
+    void shift_address(int64_t delta) override {
+        address += uint64_t(delta);
+        base += uint64_t(delta);
+    }
 };

@@ -52,7 +52,7 @@ PanelDataCode::PanelDataCode(uint64_t address, bool empty)
             return;
         }
         if (Field* f = nocode_field_at(c)) {
-            add_line(new LineDatumFlMember(f->offset, f));
+            add_line(new LineDatumFlMember(f->offset, 0, f));
             c = f->offset + f->count * f->element_size;
             continue;
         }

@@ -7,11 +7,13 @@
 #include "browse/line_datum_fl_elem.h"
 #include "browse/line_datum_text.h"
 
-PanelDataElems::PanelDataElems(uint64_t address, const Field* field, uint16_t detail)
-    : Cloneable<PanelDataElems, PanelData>(address) {
+PanelDataElems::PanelDataElems(const Field* field, const FieldPlace& place, uint64_t base,
+                               uint16_t detail)
+    : Cloneable<PanelDataElems, PanelData>(place.address) {
     copy_panel_name(name, field->name);
     Field* copy = own(new Field(*field));
     copy->count = 1;
+    copy->layout = nullptr; // each element stays where the instance put it
     copy->detail = detail;
     // The copy belongs to no def, except that an expr text still needs the
     // def of its instance to name the other fields by.
@@ -19,13 +21,28 @@ PanelDataElems::PanelDataElems(uint64_t address, const Field* field, uint16_t de
     copy->flags &= ~(attr_tag | attr_valid);
     const int32_t tagged = (field->flags & attr_tag) ? 1 : 0;
     const uint32_t max_lines = settings().max_lines;
-    for (uint64_t i = 0; i < field->count; ++i) {
-        if (i == max_lines) {
-            add_line(new LineDatumText("... more"));
-            break;
-        }
-        add_line(new LineDatumFlElem(address + i * copy->element_size, uint32_t(i), copy, tagged));
+    if (place.failed) {
+        add_line(new LineDatumText("??? the elements can't be laid out"));
+        return;
     }
+    if (place.count == 0 && !place.more) {
+        add_line(new LineDatumText(place.note ? place.note : "no elements"));
+        return;
+    }
+    for (uint64_t i = 0; i < place.count || place.more; ++i) {
+        uint64_t a;
+        if (i == max_lines || (place.more && i == place.starts.size())) {
+            add_line(new LineDatumText("... more"));
+            return;
+        }
+        if (!place.element_address(i, a)) break;
+        auto* line = new LineDatumFlElem(a, base, uint32_t(i), copy, tagged);
+        line->offset = a - place.address;
+        line->length = place.element_length(i);
+        line->order = place.order;
+        add_line(line);
+    }
+    if (place.note) add_line(new LineDatumText(place.note));
 }
 
 PanelDataElems::PanelDataElems(const PanelDataElems& other, EmptyCopy e)

@@ -56,9 +56,12 @@ PanelDataLelems::PanelDataLelems(uint64_t address, const Field* link, uint16_t d
             return;
         }
         add_line(new LineDatumFlLelem(a, i, instance));
-        const uint64_t link_address = a + link->offset;
+        FieldPlace place;
+        bool later;
+        const bool placed = field_place(*def, a, *link, place, later) && place.present;
+        const uint64_t link_address = placed ? place.address : a + link->offset;
         uint64_t value = 0;
-        if (!field_value(*link, link_address, value)) {
+        if (!placed || !field_value(*link, link_address, a, place.order, value)) {
             add_line(note_at("... can't fetch value at ", link_address));
             return;
         }

@@ -5,7 +5,8 @@
 #include "browse/columns.h"
 #include "browse/line_datum_maplet.h"
 
-PanelDataMap::PanelDataMap(uint64_t address, Field* field, Map* map)
+PanelDataMap::PanelDataMap(uint64_t address, uint64_t base, ByteOrder order, Field* field,
+                           Map* map)
     : Cloneable<PanelDataMap, PanelData>(address) {
     copy_panel_name(map_name, map->name);
     std::size_t width = 0;
@@ -14,7 +15,10 @@ PanelDataMap::PanelDataMap(uint64_t address, Field* field, Map* map)
         if (n > width) width = n;
     }
     for (Maplet* m : map->maplets) {
-        add_line(new LineDatumMaplet(address, field, m, uint32_t(width)));
+        auto* line = new LineDatumMaplet(address, field, m, uint32_t(width));
+        line->base = base;
+        line->order = order;
+        add_line(line);
     }
 }
 

@@ -10,7 +10,8 @@
 PanelDataMembers::PanelDataMembers(uint64_t address, Defn* def)
     : Cloneable<PanelDataMembers, PanelData>(address), def(def) {
     for (Field* f : def->fields) {
-        add_line(new LineDatumFlMember(address + f->offset, f, (f->flags & attr_tag) ? 1 : 0));
+        add_line(
+            new LineDatumFlMember(address + f->offset, address, f, (f->flags & attr_tag) ? 1 : 0));
     }
 }
 

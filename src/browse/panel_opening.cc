@@ -4,6 +4,7 @@
 #include "browse/panel_data_code.h"
 #include "browse/panel_data_elems.h"
 #include "browse/panel_data_members.h"
+#include "expr/instance_layout.h"
 #include "tui/panel_makers.h"
 
 #include <string>
@@ -23,7 +24,25 @@ Panel* make_elements(uint64_t address, Defn* def, uint64_t count) {
     array.count = count;
     array.element_size = def->size;
     array.name = SharedStr((std::string(def->name.c_str()) + " array").c_str());
-    return new PanelDataElems(address, &array);
+    FieldPlace place = fixed_place(array, address);
+    if (def->follows_data) {
+        // Instances one after another, each as long as its own layout.
+        LayoutScope layouts;
+        place.starts.clear();
+        uint64_t a = address;
+        for (uint64_t i = 0; i < count; ++i) {
+            if (i == walked_elements_max) {
+                place.more = true;
+                break;
+            }
+            auto layout = instance_layout(*def, a);
+            place.starts.push_back(a);
+            place.sizes.push_back(layout->size);
+            if (!layout->message.empty() || __builtin_add_overflow(a, layout->size, &a)) break;
+        }
+        place.count = place.starts.size();
+    }
+    return new PanelDataElems(&array, place, address);
 }
 
 Panel* make_code(uint64_t address) {

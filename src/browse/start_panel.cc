@@ -4,6 +4,7 @@
 #include "browse/panel_data_lelems.h"
 #include "browse/panel_data_members.h"
 #include "defs/model.h"
+#include "expr/instance_layout.h"
 
 namespace {
 
@@ -23,5 +24,12 @@ PanelData* make_start_panel(Defn* def, uint64_t address, const Field* field, int
     if ((field->flags & attr_ptr) && field->count == 1 && field->target_name == def->name) {
         return new PanelDataLelems(address, field, detail);
     }
-    return new PanelDataElems(address + field->offset, field, detail);
+    FieldPlace place;
+    bool later;
+    if (!field->parent) {
+        place = fixed_place(*field, address);
+    } else if (!field_place(*field->parent, address, *field, place, later)) {
+        place.failed = true;
+    }
+    return new PanelDataElems(field, place, address, detail);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/list.h"
 #include "base/shared_str.h"
@@ -33,6 +34,23 @@ constexpr bool is_number_type(uint32_t t) {
 }
 
 inline constexpr uint16_t field_width_max = 500;
+
+// The texts that lay a field out afresh in each instance, taken from its
+// data; a field without them has one fixed place in every instance.
+struct FieldLayout {
+    SharedStr count_text;  // the number of elements
+    SharedStr if_text;     // present only where non-zero
+    SharedStr while_text;  // one more element while non-zero
+    SharedStr addr_text;   // the address, apart from the layout
+    SharedStr length_text; // a buf's length
+    // buf N D: the records held, one after another, in a buf whose extent
+    // is its length (the Field's element_size, or length_text's value).
+    Defn* records = nullptr;
+    uint64_t length = 0; // buf N D with a number N
+    // The texts as read at their first evaluation, as Field's own.
+    mutable std::shared_ptr<const FieldText> count_read, if_read, while_read, addr_read,
+        length_read;
+};
 inline constexpr uint16_t field_detail_max = 3;
 
 // One field of a def.
@@ -59,6 +77,8 @@ struct Field : ListElement {
     // new text is read again.
     mutable std::shared_ptr<const FieldText> expr_read;
     mutable std::shared_ptr<const FieldText> valid_read;
+    // Null for a field of fixed layout; shared by copies of the field.
+    std::shared_ptr<const FieldLayout> layout;
 
     Field() = default;
     Field(uint64_t offset, uint64_t count, FieldType type, BitRange bits, uint64_t element_size,
@@ -68,11 +88,30 @@ struct Field : ListElement {
     ~Field() override = default;
 };
 
+// One step of a def's layout as its body declares it, replayed for each
+// instance of a def whose layout follows the data.
+struct LayoutStep {
+    enum Kind : uint8_t { open_struct, open_union, close, at_absolute, at_relative, align, place };
+    Kind kind;
+    uint64_t value = 0;     // alignment; at's offset or, relative, its move
+    Field* field = nullptr; // not owned
+    bool at_symbol = false; // a field placed by `at`: its offset is the symbol's
+};
+
 // A def: a structure or union layout.
 struct Defn : ListElement {
     ListOf<Field> fields; // owned, nested bodies' members included
     SharedStr name;
-    uint64_t size = 0;
+    uint64_t size = 0; // the fixed part: every layout text taken as 0
+    // Laid out per instance: some field has layout texts, is of such a def,
+    // or the def's byte order follows a text.
+    bool follows_data = false;
+    std::vector<LayoutStep> steps; // kept only when follows_data
+    // `be`/`le` text: the numbers' byte order in each instance; order_big
+    // is the order where the text is non-zero.
+    SharedStr order_text;
+    bool order_big = false;
+    mutable std::shared_ptr<const FieldText> order_read;
 
     explicit Defn(SharedStr name) : name(name) {}
     ~Defn() override = default;

@@ -54,6 +54,9 @@ class Parser {
     const uint64_t* dot = nullptr; // not owned, may be null
     const Defn* def = nullptr;     // not owned, may be null
     uint64_t base = 0;
+    // Times `.` has been read: tells an `at` member that moves from the
+    // offset from one that names a place.
+    uint64_t dot_reads = 0;
 
     // Symbols that macro expansions may deliver in this parse.
     uint64_t macro_symbol_budget = macro_expansion_symbols_max;
@@ -122,6 +125,10 @@ class Parser {
     [[nodiscard]] bool parse_body(Defn* d, uint64_t& offset);
     [[nodiscard]] bool parse_member(Defn* d, uint64_t& offset);
     [[nodiscard]] bool parse_field(Defn* d, uint64_t& offset);
+    // count, if, while or addr with its text; false and nothing read when
+    // the current symbol begins none of them.
+    [[nodiscard]] bool at_layout_attribute() const;
+    [[nodiscard]] bool parse_layout_attribute(FieldDecl& f);
 
     // Start-up options, before the first advance().
     void add_include_dir(std::string_view dirs) { lexer_.add_include_dir(dirs); }

@@ -19,6 +19,9 @@ constexpr TokenSet count_starts = {
     k_addr,    k_sizeof, k_map, k_offsetof,  k_valof, k_lbracket, k_lsearch, k_strlen,
 };
 
+// The symbols that can begin a text.
+constexpr TokenSet text_starts = {k_string, k_hexstr, k_id2str, k_expr2str};
+
 const SharedStr& empty_str() {
     static const SharedStr empty;
     return empty;
@@ -42,7 +45,24 @@ struct FieldDecl {
     uint16_t detail = 1;
     uint16_t width = 0;
     SharedStr valid_text = empty_str();
+    std::shared_ptr<FieldLayout> layout; // made by the first layout form
+    FieldLayout& layout_texts() {
+        if (!layout) layout = std::make_shared<FieldLayout>();
+        return *layout;
+    }
 };
+
+namespace {
+// Bytes the field takes in the fixed layout, where every layout text is 0.
+uint64_t fixed_extent(const FieldDecl& f, uint64_t count) {
+    if (!f.layout) return count * f.element_size;
+    const FieldLayout& l = *f.layout;
+    if (!l.count_text.empty() || !l.while_text.empty() || !l.if_text.empty() ||
+        !l.addr_text.empty() || !l.length_text.empty())
+        return 0;
+    return l.records ? l.length : count * f.element_size;
+}
+} // namespace
 
 /* body -> ( "{" | STRUCT "{" | UNION "{" ) { member } "}" */
 bool Parser::parse_body(Defn* d, uint64_t& offset) {
@@ -60,6 +80,8 @@ bool Parser::parse_body(Defn* d, uint64_t& offset) {
         return false;
     }
     uint32_t saved_flags = default_flags();
+    d->steps.push_back({is_union ? LayoutStep::open_union : LayoutStep::open_struct,
+                        alignments[align_open]});
     offset = align_up(offset, alignments[align_open]);
     uint64_t start = offset, end = start;
     bool ok = true;
@@ -71,6 +93,7 @@ bool Parser::parse_body(Defn* d, uint64_t& offset) {
     }
     default_flags() = saved_flags;
     if (!ok) return false;
+    d->steps.push_back({LayoutStep::close, alignments[align_close]});
     end = align_up(end, alignments[align_close]);
     offset = end;
     if (end > d->size) d->size = end;
@@ -84,9 +107,17 @@ bool Parser::parse_member(Defn* d, uint64_t& offset) {
     case k_struct:
     case k_union:
         return parse_body(d, offset);
-    case k_at:
+    case k_at: {
         advance();
-        return evaluate_with_dot(offset, offset);
+        const uint64_t before = offset, reads = dot_reads;
+        if (!evaluate_with_dot(offset, offset)) return false;
+        // Replayed per instance: from the offset when it read `.`.
+        if (dot_reads != reads)
+            d->steps.push_back({LayoutStep::at_relative, offset - before});
+        else
+            d->steps.push_back({LayoutStep::at_absolute, offset});
+        return true;
+    }
     case k_align: {
         advance();
         uint64_t a = 0;
@@ -96,6 +127,7 @@ bool Parser::parse_member(Defn* d, uint64_t& offset) {
             return false;
         }
         offset = align_up(offset, a);
+        d->steps.push_back({LayoutStep::align, a});
         return true;
     }
     case k_semicolon:
@@ -181,6 +213,46 @@ bool Parser::parse_attribute(const AttributeKeyword& a, FieldDecl& f) {
     return true;
 }
 
+bool Parser::at_layout_attribute() const {
+    if (kind() == k_addr) return true;
+    if (kind() != k_ident) return false;
+    std::string_view n = sym_.name();
+    return n == "count" || n == "if" || n == "while";
+}
+
+/* layout -> ( COUNT | IF | WHILE | ADDR ) text */
+bool Parser::parse_layout_attribute(FieldDecl& f) {
+    const std::string word = kind() == k_addr ? "addr" : std::string(sym_.name());
+    advance();
+    std::string text;
+    if (!parse_text(text)) return false;
+    SharedStr t(text.data(), text.size());
+    FieldLayout& l = f.layout_texts();
+    if (word == "count")
+        l.count_text = t;
+    else if (word == "if")
+        l.if_text = t;
+    else if (word == "while")
+        l.while_text = t;
+    else
+        l.addr_text = t;
+    return true;
+}
+
+namespace {
+// Misuse of the layout forms, reported once the declaration is read.
+const char* layout_misuse(const FieldDecl& f, uint64_t count, bool at_symbol) {
+    if (!f.layout) return nullptr;
+    const FieldLayout& l = *f.layout;
+    const bool counted = !l.count_text.empty(), repeated = !l.while_text.empty();
+    if (f.type == ft_expr && (counted || repeated)) return msg_expr_elements;
+    if (counted && repeated) return msg_count_with_while;
+    if ((counted || repeated) && count != 1) return msg_count_text_count;
+    if (!l.addr_text.empty() && at_symbol) return msg_addr_with_at;
+    return nullptr;
+}
+} // namespace
+
 /* field -> [ count ] type { attribute } [ AT ] text */
 bool Parser::parse_field(Defn* d, uint64_t& offset) {
     FieldDecl f;
@@ -205,7 +277,27 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
     } else if (at(k_buf)) {
         advance();
         f.type = ft_buf;
-        if (!evaluate_with_dot(f.element_size, offset)) return false;
+        if (text_starts.contains(kind())) {
+            std::string text;
+            if (!parse_text(text)) return false;
+            f.layout_texts().length_text = SharedStr(text.data(), text.size());
+            f.element_size = 0;
+        } else if (!evaluate_with_dot(f.element_size, offset)) {
+            return false;
+        }
+        // buf N D: records of def D fill the buffer.
+        if (at(k_ident)) {
+            if (Defn* records = find_def(sym_.name())) {
+                std::string name;
+                if (!parse_id(name)) return false;
+                FieldLayout& l = f.layout_texts();
+                l.records = records;
+                l.length = f.element_size;
+                f.type = ft_def;
+                f.def = records;
+                f.element_size = records->size;
+            }
+        }
     } else if (at(k_expr)) {
         advance();
         f.type = ft_expr;
@@ -238,8 +330,15 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
     // Buffers and nested defs never use their range; it is whole 63:0.
     f.bits = whole_bits(bit_count / 8);
     f.flags = default_flags();
-    while (const AttributeKeyword* a = find_field_attribute(kind()))
-        if (!parse_attribute(*a, f)) return false;
+    for (;;) {
+        if (const AttributeKeyword* a = find_field_attribute(kind())) {
+            if (!parse_attribute(*a, f)) return false;
+        } else if (at_layout_attribute()) {
+            if (!parse_layout_attribute(f)) return false;
+        } else {
+            break;
+        }
+    }
 
     if ((f.flags & attr_lj) && (f.flags & attr_glue)) {
         f.flags &= ~attr_glue;
@@ -252,17 +351,27 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
         f.flags = mode | (f.flags & attr_buf_keeps);
     }
     if (f.type == ft_def) f.flags &= attr_def_keeps;
+    const bool records = f.layout && f.layout->records;
+    if (records) f.flags &= attr_def_keeps;
     if (!(f.flags & attr_map)) f.map = nullptr;
 
     bool at_symbol = accept(k_at);
+    if (const char* misuse = layout_misuse(f, count, at_symbol)) {
+        report_error(misuse);
+        return false;
+    }
     std::string name;
     if (!parse_text(name)) return false;
     SharedStr field_name(name.data(), name.size());
     if (at_symbol) f.offset = symbol_address(name);
 
-    add_field(d, new Field(f.offset, count, f.type, f.bits, f.element_size, f.def, f.flags,
-                           f.expr_text, f.target_name, f.add, f.mult, f.map, field_name, f.detail,
-                           f.width, f.valid_text));
-    offset = f.offset + count * f.element_size;
+    auto* field = new Field(f.offset, count, f.type, f.bits, f.element_size, f.def, f.flags,
+                            f.expr_text, f.target_name, f.add, f.mult, f.map, field_name, f.detail,
+                            f.width, f.valid_text);
+    field->layout = f.layout;
+    add_field(d, field);
+    if (f.layout || (f.def && f.def->follows_data)) d->follows_data = true;
+    d->steps.push_back({LayoutStep::place, alignment, field, at_symbol});
+    offset = f.offset + fixed_extent(f, count);
     return true;
 }

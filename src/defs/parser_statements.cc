@@ -48,7 +48,7 @@ bool Parser::parse_statements() {
     }
 }
 
-/* def -> DEF id [ NOCODE ] body */
+/* def -> DEF id [ NOCODE ] [ ( BE | LE ) text ] body */
 bool Parser::def_statement() {
     advance();
     std::string name;
@@ -59,8 +59,17 @@ bool Parser::def_statement() {
     }
     bool nocode = accept(k_nocode);
     auto d = std::make_unique<Defn>(SharedStr(name.data(), name.size()));
+    if (at(k_be) || at(k_le)) {
+        d->order_big = at(k_be);
+        advance();
+        std::string text;
+        if (!parse_text(text)) return false;
+        d->order_text = SharedStr(text.data(), text.size());
+        d->follows_data = true;
+    }
     uint64_t offset = 0;
     if (!parse_body(d.get(), offset)) return false;
+    if (!d->follows_data) d->steps = {};
     widen_field_names(d.get());
     Defn* added = d.release();
     add_def(added);

@@ -31,3 +31,4 @@ inline constexpr const char msg_not_a_pointer[] = " isn't a pointer";
 inline constexpr const char msg_undefined_target[] = " points to undefined def";
 inline constexpr const char msg_null_pointer[] = " is a null pointer";
 inline constexpr const char msg_bad_nested_name[] = "bad nested field name";
+inline constexpr const char msg_placed_later[] = " comes later in the layout";

@@ -4,6 +4,7 @@
 #include "expr/eval_parts.h"
 #include "expr/expr_messages.h"
 #include "expr/field_value.h"
+#include "expr/instance_layout.h"
 
 #include <string>
 
@@ -28,6 +29,28 @@ void report_in_def(Parser& p, std::string_view name, const Defn& def, const char
     text += what;
     p.report_error(text);
 }
+
+// The rest of a path that begins at an absent field: read, not followed.
+bool skip_path(Parser& p) {
+    for (;;) {
+        if (p.at(k_lbracket)) {
+            p.advance();
+            uint64_t index;
+            if (!eval_expression(p, index) || !p.expect(k_rbracket)) return false;
+        } else if (p.at(k_dot) || p.at(k_arrow)) {
+            p.advance();
+            std::string name;
+            if (p.at(k_valof)) {
+                p.advance();
+                if (!p.parse_text(name)) return false;
+            } else if (!p.parse_id(name)) {
+                return false;
+            }
+        } else {
+            return true;
+        }
+    }
+}
 } // namespace
 
 bool field_path_value(Parser& p, std::string_view name, const Field& field, const Defn& def,
@@ -36,12 +59,27 @@ bool field_path_value(Parser& p, std::string_view name, const Field& field, cons
         p.report_error(msg_field_nesting);
         return false;
     }
-    uint64_t a = base + field.offset;
+    FieldPlace place;
+    bool later;
+    if (!field_place(def, base, field, place, later)) {
+        report_in_def(p, name, def, later ? msg_placed_later : msg_cant_be_evaluated);
+        return false;
+    }
+    if (!place.present) {
+        out = 0;
+        return skip_path(p);
+    }
+    uint64_t a = place.address;
     if (p.at(k_lbracket)) {
         p.advance();
         uint64_t index;
         if (!eval_expression(p, index) || !p.expect(k_rbracket)) return false;
-        a += field.element_size * index;
+        if (!place.varying()) {
+            a += field.element_size * index;
+        } else if (!place.element_address(index, a)) {
+            report_in_def(p, name, def, msg_cant_be_evaluated);
+            return false;
+        }
     }
     uint64_t v = 0;
     switch (field.type) {
@@ -59,7 +97,7 @@ bool field_path_value(Parser& p, std::string_view name, const Field& field, cons
         bool ok;
         {
             FieldNesting nested;
-            ok = field_value(field, a, v);
+            ok = field_value(field, a, base, place.order, v);
         }
         if (!ok) {
             report_in_def(p, name, def, msg_cant_be_evaluated);
@@ -92,7 +130,14 @@ bool plain_field_value(const Field& field, uint64_t base, uint64_t& out) {
     if (field_nesting >= field_nesting_max) return false;
     if (field.type == ft_def || field.type == ft_buf) return false;
     FieldNesting nested;
-    return field_value(field, base + field.offset, out);
+    FieldPlace place;
+    bool later;
+    if (!field.parent || !field_place(*field.parent, base, field, place, later)) return false;
+    if (!place.present) {
+        out = 0;
+        return true;
+    }
+    return field_value(field, place.address, base, place.order, out);
 }
 
 bool subfield_path_value(Parser& p, const Defn& def, uint64_t base, uint64_t& out) {

@@ -4,62 +4,56 @@
 #include "expr/evaluate.h"
 #include "expr/field_memo.h"
 #include "expr/field_text.h"
+#include "expr/instance_text.h"
 #include "mem/numbers.h"
 
-namespace {
-// The text as read, read again only when the field's text has changed.
-const FieldText& read_text(const SharedStr& text, std::shared_ptr<const FieldText>& cache) {
-    if (!cache || cache->source.c_str() != text.c_str())
-        cache = std::make_shared<const FieldText>(read_field_text(text));
-    return *cache;
-}
 
-// The texts of a field are evaluated for its instance: dot is the field's
-// address, the def its parent at the address minus the field's offset.
-bool evaluate_for_instance(const SharedStr& text, std::shared_ptr<const FieldText>& cache,
-                           const Field& field, uint64_t address, uint64_t& out) {
-    const FieldText& t = read_text(text, cache);
-    uint64_t base = address - field.offset;
-    if (!t.compiled.empty()) {
-        FieldMemoScope memo;
-        bool parse;
-        if (t.compiled.evaluate(out, &address, field.parent, base, parse)) return true;
-        if (!parse) return false;
+uint32_t read_flags(const Field& field, ByteOrder order) {
+    switch (order) {
+    case ByteOrder::as_field:
+        break;
+    case ByteOrder::little:
+        return field.flags & ~attr_be;
+    case ByteOrder::big:
+        return field.flags | attr_be;
     }
-    if (!t.usable) return evaluate_text(text.c_str(), false, out, &address, field.parent, base);
-    return evaluate_symbols(t.symbols, out, &address, field.parent, base);
+    return field.flags;
 }
-} // namespace
 
-bool field_value(const Field& field, uint64_t address, uint64_t& out) {
+bool field_value(const Field& field, uint64_t address, uint64_t base, ByteOrder order,
+                 uint64_t& out) {
     if (is_number_type(field.type))
-        return fetch_bits(int(field.type), field.bits, field.flags, address, out);
+        return fetch_bits(int(field.type), field.bits, read_flags(field, order), address, out);
     if (field.type != ft_expr) return false;
     if (memo_lookup(field, address, out)) return true;
     if (!memo_may_compute()) return false;
     uint64_t v;
-    if (!evaluate_for_instance(field.expr_text, field.expr_read, field, address, v)) return false;
+    if (!evaluate_instance_text(field.expr_text, field.expr_read, field.parent, address, base, v))
+        return false;
     out =
         (field.flags & attr_signed) ? field.bits.extract_signed(v) : field.bits.extract_unsigned(v);
     memo_store(field, address, out);
     return true;
 }
 
-bool code_address(const Field& field, uint64_t address, uint64_t& out) {
+bool code_address(const Field& field, uint64_t address, uint64_t base, ByteOrder order,
+                  uint64_t& out) {
     uint64_t v;
-    if (!field_value(field, address, v)) return false;
+    if (!field_value(field, address, base, order, v)) return false;
     if (!(field.flags & attr_glue)) {
         out = v;
         return true;
     }
     if (field.type == ft_expr) return false;
-    return field_value(field, v, out);
+    return field_value(field, v, base, order, out);
 }
 
-bool is_valid(const Field& field, uint64_t address) {
+bool is_valid(const Field& field, uint64_t address, uint64_t base) {
     if (!(field.flags & attr_valid)) return true;
     uint64_t v;
-    return evaluate_for_instance(field.valid_text, field.valid_read, field, address, v) && v != 0;
+    return evaluate_instance_text(field.valid_text, field.valid_read, field.parent, address, base,
+                                  v) &&
+           v != 0;
 }
 
 uint64_t pointer_target(const Field& field, uint64_t value, const Defn* target, uint64_t address) {

@@ -5,6 +5,7 @@
 
 #include "defs/messages.h"
 #include "defs/parser.h"
+#include "mem/address_space.h"
 #include "expr/eval_parts.h"
 #include "expr/expr_messages.h"
 #include "expr/field_value.h"
@@ -90,9 +91,37 @@ const Defn* def_operand(Parser& p) {
     return d;
 }
 
-// sizeof id
+// The bytes readable from `address` on, across adjacent sections. A
+// section that answers byte by byte (an extension) is counted that way, up
+// to a bound, since it may answer the whole address space.
+uint64_t readable_from(uint64_t address) {
+    constexpr uint64_t bytewise_max = uint64_t{1} << 20;
+    AddressSpace& space = address_space();
+    uint64_t total = 0, bytewise = 0;
+    for (;;) {
+        ByteSpan run = space.span_at(address, SIZE_MAX);
+        uint64_t n = run.size;
+        if (n == 0) {
+            uint8_t byte;
+            if (bytewise == bytewise_max || !space.fetch_byte(address, byte)) return total;
+            ++bytewise;
+            n = 1;
+        }
+        total += n;
+        if (__builtin_add_overflow(address, n, &address) || address == 0) return total;
+    }
+}
+
+// sizeof id | sizeof ( expression )
 bool eval_sizeof(Parser& p, uint64_t& out) {
     p.advance();
+    if (p.at(k_lparen)) {
+        p.advance();
+        uint64_t address;
+        if (!eval_expression(p, address) || !p.expect(k_rparen)) return false;
+        out = readable_from(address);
+        return true;
+    }
     const Defn* d = def_operand(p);
     if (!d) return false;
     out = d->size;
@@ -178,6 +207,7 @@ bool eval_primary(Parser& p, uint64_t& out) {
             return false;
         }
         out = *p.dot;
+        ++p.dot_reads;
         p.advance();
         return true;
     case k_lparen:

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "expr/instance_layout.h"
+
 struct Field;
 struct Defn;
 struct Map;
@@ -22,9 +24,11 @@ inline constexpr uint64_t hex_buffer_shown_max = 249;  // bytes of a hex buf
 // The field's declaration as definition-language text: "4 n16 be signed dec".
 void write_declaration(const Field& field, TextOut& out);
 
-// The field's value at the address of its first element: one element, or
-// an array in "[" "," "]" (the declaration at depth 0).
-void write_value(const Field& field, TextOut& out, uint64_t address, uint32_t depth);
+// The field's value as its instance at `base` places it: one element, or an
+// array in "[" "," "]" (the declaration at depth 0); "absent" for a field
+// the instance leaves out, "???" for one it could not lay out.
+void write_value(const Field& field, TextOut& out, const FieldPlace& place, uint64_t base,
+                 uint32_t depth);
 
 // A def instance in "{" "," "}" with its shown, valid members; the def's
 // name at depth 0.

@@ -41,10 +41,20 @@ class ByteReader {
     std::size_t pos_ = 0;
 };
 
-void put_text_buffer(const Field& f, TextOut& out, uint64_t address) {
+// Where an element is and how it is read: its address, its length (a
+// buffer's), its instance and byte order.
+struct Element {
+    uint64_t address;
+    uint64_t length;
+    uint64_t base;
+    ByteOrder order;
+};
+
+void put_text_buffer(const Field& f, TextOut& out, const Element& e) {
+    const uint64_t address = e.address;
     bool ebcdic = f.flags & attr_ebc;
     bool zterm = f.flags & attr_zterm;
-    uint64_t n = std::min(f.element_size, text_buffer_shown_max);
+    uint64_t n = std::min(e.length, text_buffer_shown_max);
     ByteReader reader(address);
     out.put('"');
     for (uint64_t i = 0; i < n; ++i) {
@@ -63,10 +73,11 @@ void put_text_buffer(const Field& f, TextOut& out, uint64_t address) {
     out.put('"');
 }
 
-void put_hex_buffer(const Field& f, TextOut& out, uint64_t address) {
+void put_hex_buffer(const Field& f, TextOut& out, const Element& e) {
     static constexpr char digits[] = "0123456789abcdef";
+    const uint64_t address = e.address;
     bool zterm = f.flags & attr_zterm;
-    uint64_t n = std::min(f.element_size, hex_buffer_shown_max);
+    uint64_t n = std::min(e.length, hex_buffer_shown_max);
     ByteReader reader(address);
     out.put('@');
     for (uint64_t i = 0; i < n; ++i) {
@@ -105,9 +116,10 @@ void put_pointer_target(const Field& f, TextOut& out, uint64_t address, uint64_t
     write_instance(*target, out, pointer_target(f, value, target, address), depth);
 }
 
-void put_number_element(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+void put_number_element(const Field& f, TextOut& out, const Element& e, uint32_t depth) {
+    const uint64_t address = e.address;
     uint64_t value = 0;
-    if (!field_value(f, address, value)) {
+    if (!field_value(f, address, e.base, e.order, value)) {
         out.put("???");
         return;
     }
@@ -116,22 +128,22 @@ void put_number_element(const Field& f, TextOut& out, uint64_t address, uint32_t
     if (pointer) put_pointer_target(f, out, address, value, depth);
 }
 
-void put_element_text(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+void put_element_text(const Field& f, TextOut& out, const Element& e, uint32_t depth) {
     switch (f.type) {
     case ft_def:
         if (f.def)
-            write_instance(*f.def, out, address, depth);
+            write_instance(*f.def, out, e.address, depth);
         else
             out.put("???");
         return;
     case ft_buf:
         if (f.flags & (attr_asc | attr_ebc))
-            put_text_buffer(f, out, address);
+            put_text_buffer(f, out, e);
         else
-            put_hex_buffer(f, out, address);
+            put_hex_buffer(f, out, e);
         return;
     default:
-        put_number_element(f, out, address, depth);
+        put_number_element(f, out, e, depth);
         return;
     }
 }
@@ -139,17 +151,17 @@ void put_element_text(const Field& f, TextOut& out, uint64_t address, uint32_t d
 // One element; with a width, exactly that many characters: padded with
 // spaces, or cut with '>' as its last character. Writing stops one
 // character past the width, which is enough to know that it must be cut.
-void put_element(const Field& f, TextOut& out, uint64_t address, uint32_t depth) {
+void put_element(const Field& f, TextOut& out, const Element& e, uint32_t depth) {
     if (!out.spend_step()) return;
     if (f.width == 0) {
-        put_element_text(f, out, address, depth);
+        put_element_text(f, out, e, depth);
         return;
     }
     uint32_t width = std::min<uint32_t>(f.width, field_width_max);
     uint32_t start = out.size();
     uint32_t saved = out.limit();
     out.set_limit(std::min(saved, start + width + 1));
-    put_element_text(f, out, address, depth);
+    put_element_text(f, out, e, depth);
     out.set_limit(saved);
     if (out.size() > start + width) {
         out.truncate(start + width);
@@ -161,22 +173,36 @@ void put_element(const Field& f, TextOut& out, uint64_t address, uint32_t depth)
 
 } // namespace
 
-void write_value(const Field& field, TextOut& out, uint64_t address, uint32_t depth) {
+void write_value(const Field& field, TextOut& out, const FieldPlace& place, uint64_t base,
+                 uint32_t depth) {
     depth = std::min(depth, value_depth_max);
-    if (field.count == 1) {
-        put_element(field, out, address, depth);
+    if (place.failed) {
+        out.put("???");
+        return;
+    }
+    if (!place.present) {
+        out.put("absent");
+        return;
+    }
+    if (!shows_as_array(field, place)) {
+        put_element(field, out, {place.address, place.element_size, base, place.order}, depth);
         return;
     }
     if (depth == 0) {
         write_declaration(field, out);
         return;
     }
-    uint64_t n = std::min(field.count, array_elements_shown_max);
+    uint64_t n = std::min(place.count, array_elements_shown_max);
     out.put('[');
     for (uint64_t i = 0; i < n; ++i) {
         if (out.full()) return;
         if (i != 0) out.put(',');
-        put_element(field, out, address + i * field.element_size, depth - 1);
+        uint64_t a;
+        if (!place.element_address(i, a)) {
+            out.put("???");
+            break;
+        }
+        put_element(field, out, {a, place.element_length(i), base, place.order}, depth - 1);
     }
     out.put(']');
 }
@@ -188,17 +214,21 @@ void write_instance(const Defn& def, TextOut& out, uint64_t address, uint32_t de
         return;
     }
     if (!out.spend_step()) return;
+    LayoutScope layouts;
+    auto layout = instance_layout(def, address);
     out.put('{');
     uint32_t seen = 0;
     bool first = true;
-    for (const Field* f : def.fields) {
+    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+        const Field* f = layout->fields[i];
+        const FieldPlace& place = layout->places[i];
         if (seen++ == instance_fields_shown_max || out.full()) break;
         if (f->flags & attr_suppress) continue;
-        uint64_t at = address + f->offset;
-        if (!is_valid(*f, at)) continue;
+        if (!place.failed && !place.present) continue;
+        if (!place.failed && !is_valid(*f, place.address, address)) continue;
         if (!first) out.put(',');
         first = false;
-        write_value(*f, out, at, depth - 1);
+        write_value(*f, out, place, address, depth - 1);
     }
     out.put('}');
 }

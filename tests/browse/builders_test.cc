@@ -40,7 +40,7 @@ TEST_F(BuildersTest, ElementsShareOneCopyOfTheFieldUpToMaxLines) {
     parse(R"(def d { n8 "pad"; 5000 n8 dec tag valid "0" "e"; })");
     place(0, std::vector<uint8_t>(6000, 7));
     Field* f = field("d", "e");
-    PanelDataElems p(0x11, f);
+    PanelDataElems p(f, fixed_place(*f, 0x10), 0x10);
     ASSERT_EQ(p.lines.count(), 4097);
     EXPECT_EQ(texts(p)[0], "[0x000] : 7");
     EXPECT_EQ(texts(p)[4095], "[0xfff] : 7");
@@ -194,7 +194,7 @@ TEST_F(BuildersTest, MapletsAreTestedAgainstTheValue) {
           "\n"
           R"(def d { n8 map perms "p"; })");
     place(0x10, {3});
-    PanelDataMap p(0x10, field("d", "p"), find_map("perms"));
+    PanelDataMap p(0x10, 0x10, ByteOrder::as_field, field("d", "p"), find_map("perms"));
     EXPECT_EQ(texts(p), (Lines{"READ    : 1", "WRITE   : 1", "EXECUTE : ( 0 )"}));
     settings().show_addresses = true;
     p.step(1); // unreadable

@@ -34,7 +34,7 @@ class FieldLineKeysTest : public KeysTest {
     }
     LineDatumFlMember line(const char* name) {
         Field* f = field("d", name);
-        return LineDatumFlMember(0x1000 + f->offset, f);
+        return LineDatumFlMember(0x1000 + f->offset, 0x1000, f);
     }
     // The key given to the member line, with typed answers first.
     int32_t press(const char* name, int key, const std::string& typed = "") {
@@ -70,7 +70,7 @@ TEST_F(FieldLineKeysTest, HintsFollowTheField) {
 
 TEST_F(FieldLineKeysTest, DetailChangesEveryLineOfTheField) {
     Field* a = field("d", "a");
-    LineDatumFlMember other(0x1000, a);
+    LineDatumFlMember other(0x1000, (0x1000) - a->offset, a);
     EXPECT_EQ(press("a", '-'), 1);
     EXPECT_EQ(status(), "less detail");
     EXPECT_EQ(other.text(), SharedStr("a    : n8 dec"));
@@ -113,7 +113,7 @@ TEST_F(FieldLineKeysTest, WidthValidityAndSuppression) {
     EXPECT_EQ(press("a", 'v'), 1);
     EXPECT_EQ(status(), "no validity check defined");
 
-    LineDatumFlMember other(0x1000, a);
+    LineDatumFlMember other(0x1000, (0x1000) - a->offset, a);
     EXPECT_EQ(press("a", key_alt_letter('S')), 1);
     EXPECT_EQ(status(), "suppressed");
     EXPECT_EQ(other.text(), SharedStr("a    : ( 5 )"));
@@ -189,7 +189,7 @@ TEST_F(FieldLineKeysTest, NewValueUsesTheOldOneAsDotAndIsSaved) {
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 3), (Bytes{0xff, 0x35, 0x12}));
 
     Field* b = field("d", "b");
-    LineDatumFlMember outside(0x9000, b);
+    LineDatumFlMember outside(0x9000, (0x9000) - b->offset, b);
     type("1\r");
     EXPECT_EQ(outside.handle_key('='), 1);
     EXPECT_EQ(status(), "can't fetch old value");
@@ -207,12 +207,12 @@ TEST_F(FieldLineKeysTest, EnterFollowsPointersAndOpensElements) {
     const std::size_t before = opened().size();
     Field* p = field("d", "p");
     p->flags &= ~attr_null;
-    LineDatumFlMember null_line(0x1000 + field("d", "q")->offset, p);
+    LineDatumFlMember null_line(0x1000 + field("d", "q")->offset, (0x1000 + field("d", "q")->offset) - p->offset, p);
     EXPECT_EQ(null_line.handle_key(key_enter), 1);
     EXPECT_EQ(status(), "can't follow null pointer");
     EXPECT_EQ(press("r", key_enter), 1);
     EXPECT_EQ(status(), "can't find datatype definition");
-    LineDatumFlMember unreadable(0x9000, p);
+    LineDatumFlMember unreadable(0x9000, (0x9000) - p->offset, p);
     EXPECT_EQ(unreadable.handle_key(key_enter), 1);
     EXPECT_EQ(status(), "can't fetch value");
     EXPECT_EQ(opened().size(), before);
@@ -320,7 +320,8 @@ TEST_F(FieldLineKeysTest, ByteRangeKeysCoverTheWholeField) {
 }
 
 TEST_F(FieldLineKeysTest, ElementLinesShareTheirPanelsCopy) {
-    PanelDataElems panel(0x1003, field("d", "arr"));
+    const Field* arr = field("d", "arr");
+    PanelDataElems panel(arr, fixed_place(*arr, 0x1000), 0x1000);
     auto* first = static_cast<LineDatumFlElem*>(panel.lines.head());
     auto* second = static_cast<LineDatumFlElem*>(first->next);
     EXPECT_EQ(first->key_hints(), SharedStr(", +,-, t, w, s/u, a/e/b/o/d/h/k/y, *, ="));

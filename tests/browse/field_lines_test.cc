@@ -19,7 +19,7 @@ class FieldLinesTest : public BrowseTest {
     }
     static std::string member(const char* name, uint64_t base = 0x1000) {
         Field* f = field("d", name);
-        return LineDatumFlMember(base + f->offset, f).text().c_str();
+        return LineDatumFlMember(base + f->offset, base, f).text().c_str();
     }
 };
 
@@ -49,7 +49,7 @@ TEST_F(FieldLinesTest, MarksAndDetailFollowTheField) {
 TEST_F(FieldLinesTest, ElementAndListLinesHaveTheirOwnColumns) {
     Field* len = field("d", "len");
     settings().show_offsets = settings().show_lengths = true;
-    LineDatumFlElem elem(0x1000, 3, len);
+    LineDatumFlElem elem(0x1000, 0x1000, 3, len);
     EXPECT_EQ(std::string(elem.text().c_str()), "+0x00000006 : L 0x00000002 : [0x003] : 3");
     LineDatumFlLelem lelem(0x1000, 3, len);
     EXPECT_EQ(std::string(lelem.text().c_str()), "L 0x00000002 : [0x003] : 3");
@@ -59,7 +59,7 @@ TEST_F(FieldLinesTest, ElementAndListLinesHaveTheirOwnColumns) {
 
 TEST_F(FieldLinesTest, CopiesAndStepsKeepTheFieldShared) {
     Field* len = field("d", "len");
-    LineDatumFlElem elem(0x1000, 1, len, 1);
+    LineDatumFlElem elem(0x1000, 0x1000, 1, len, 1);
     Line* copy = elem.clone();
     auto* e = dynamic_cast<LineDatumFlElem*>(copy);
     ASSERT_NE(e, nullptr);

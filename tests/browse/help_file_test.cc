@@ -193,7 +193,7 @@ class HelpFileTest : public KeysTest {
         for (const char* name : {"a", "p", "arr", "s", "e", "f", "in"}) {
             all.merge(taken([name](int key) {
                 Field* f = find_field(find_def("d"), name);
-                return LineDatumFlMember(0x1000 + f->offset, f).handle_key(key);
+                return LineDatumFlMember(0x1000 + f->offset, 0x1000, f).handle_key(key);
             }));
         }
         return minus(all, line_base_keys());

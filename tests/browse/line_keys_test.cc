@@ -152,19 +152,19 @@ TEST_F(LineKeysTest, CodeReferencesOpenCode) {
     parse(R"(def d { n16 hex code "f"; n16 hex code glue "g"; n16 hex "h"; })");
     place(0x300, {0x00, 0x02, 0x06, 0x03, 0, 0, 0x00, 0x02});
     Field* f = field("d", "f");
-    LineDatumFlMember f_line(0x300, f);
+    LineDatumFlMember f_line(0x300, (0x300) - f->offset, f);
     EXPECT_EQ(f_line.key_hints(), SharedStr(", +,-, t, w, g/l, s/u, a/e/b/o/d/h/k/y, *, =, c"));
     EXPECT_EQ(f_line.handle_key('c'), 1);
     ASSERT_NE(last_opened<PanelDataCode>(), nullptr);
     EXPECT_EQ(last_opened<PanelDataCode>()->address, 0x200u);
-    LineDatumFlMember g_line(0x302, field("d", "g"));
+    LineDatumFlMember g_line(0x302, (0x302) - field("d", "g")->offset, field("d", "g"));
     EXPECT_EQ(g_line.handle_key('c'), 1);
     ASSERT_NE(last_opened<PanelDataCode>(), nullptr);
     EXPECT_EQ(last_opened<PanelDataCode>()->address, 0x200u);
-    LineDatumFlMember unreadable(0x9000, f);
+    LineDatumFlMember unreadable(0x9000, (0x9000) - f->offset, f);
     EXPECT_EQ(unreadable.handle_key('c'), 1);
     EXPECT_EQ(status(), "can't fetch value");
-    EXPECT_EQ(LineDatumFlMember(0x304, field("d", "h")).handle_key('c'), 0);
+    EXPECT_EQ(LineDatumFlMember(0x304, 0x304 - field("d", "h")->offset, field("d", "h")).handle_key('c'), 0);
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST_F(PanelTest, CloneCopiesLinesIndependently) {
 TEST_F(PanelTest, DataPanelCopiesShareTheirFieldsAndKeepClassAndAddress) {
     parse(R"(def d { 3 n8 dec "a"; })");
     place(0x100, {1, 2, 3});
-    auto* p = new PanelDataElems(0x100, field("d", "a"));
+    const Field* a = field("d", "a");
+    auto* p = new PanelDataElems(a, fixed_place(*a, 0x100), 0x100);
     p->title = "t";
     Panel* empty = p->make_empty();
     Panel* copy = p->clone();

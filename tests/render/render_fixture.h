@@ -43,7 +43,7 @@ class RenderTest : public ::testing::Test {
     static std::string value(const char* def, const char* field, uint64_t base, uint32_t depth) {
         const Field& f = field_of(def, field);
         TextOut out;
-        write_value(f, out, base + f.offset, depth);
+        write_value(f, out, fixed_place(f, base), base, depth);
         return std::string(out.view());
     }
     static std::string instance(const char* def, uint64_t base, uint32_t depth) {
