@@ -214,9 +214,25 @@ void write_instance(const Defn& def, TextOut& out, uint64_t address, uint32_t de
         return;
     }
     if (!out.spend_step()) return;
+    out.put('{');
+    if (!def.follows_data) {
+        // The fixed layout, without making one.
+        uint32_t seen = 0;
+        bool first = true;
+        for (const Field* f : def.fields) {
+            if (seen++ == instance_fields_shown_max || out.full()) break;
+            if (f->flags & attr_suppress) continue;
+            const FieldPlace place = fixed_place(*f, address);
+            if (!is_valid(*f, place.address, address)) continue;
+            if (!first) out.put(',');
+            first = false;
+            write_value(*f, out, place, address, depth - 1);
+        }
+        out.put('}');
+        return;
+    }
     LayoutScope layouts;
     auto layout = instance_layout(def, address);
-    out.put('{');
     uint32_t seen = 0;
     bool first = true;
     for (std::size_t i = 0; i < layout->fields.size(); ++i) {
