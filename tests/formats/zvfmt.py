@@ -154,3 +154,49 @@ def flags(value, bits):
     if rest or not names:
         names.append("0" if rest == 0 else "0x%x" % rest)
     return "|".join(names)
+
+
+def mutated_copies(path, fields, cuts=4, seed=1):
+    """Copies of a test file with each field of (offset, width, byteorder)
+    set to 0, all ones and 2^63 (cut to its width), and truncations at a
+    few random points; yields (what, path of the copy)."""
+    import random
+    data = open(path, "rb").read()
+    out_dir = scratch_dir()
+    rng = random.Random(seed)
+    n = 0
+    for offset, width, order in fields:
+        if offset + width > len(data):
+            continue
+        for value in (0, (1 << (8 * width)) - 1, (1 << 63) & ((1 << (8 * width)) - 1) or 0x80):
+            copy = bytearray(data)
+            copy[offset:offset + width] = value.to_bytes(width, order)
+            n += 1
+            name = os.path.join(out_dir, f"m{n}")
+            with open(name, "wb") as f:
+                f.write(copy)
+            yield f"{os.path.basename(path)} +{offset:#x}/{width} = {value:#x}", name
+    for _ in range(cuts):
+        cut = rng.randrange(0, max(1, len(data)))
+        n += 1
+        name = os.path.join(out_dir, f"m{n}")
+        with open(name, "wb") as f:
+            f.write(data[:cut])
+        yield f"{os.path.basename(path)} cut at {cut:#x}", name
+
+
+def check_mutations(zv, check, ini, views, path, fields, timeout=20):
+    """Every view (a list of zv arguments before the file) of every mutated
+    copy prints and exits 0 within the timeout, whatever the data says."""
+    for what, copy in mutated_copies(path, fields):
+        for view in views:
+            cmd = [zv.exe, "-p", "-i", os.path.join(zv.src, ini)] + view + [copy]
+            try:
+                result = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout,
+                                        env=dict(os.environ, TZ="UTC0"))
+                ok = result.returncode == 0 and "runtime error" not in result.stderr and \
+                    "AddressSanitizer" not in result.stderr
+                check.true(f"{what} {' '.join(view)}: exit {result.returncode} "
+                           f"{result.stderr.strip()[:200]}", ok)
+            except subprocess.TimeoutExpired:
+                check.true(f"{what} {' '.join(view)}: no end within {timeout} s", False)
