@@ -1,6 +1,7 @@
 #include "expr/instance_layout.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "defs/model.h"
 #include "expr/eval_parts.h"
@@ -16,10 +17,21 @@ constexpr const char msg_nested[] = "instances nested too deeply";
 constexpr const char note_size_0[] = "a record of size 0 ends the elements";
 
 // The layout scope open now, if any: remembered layouts and the budget.
+struct LayoutKey {
+    const Defn* def;
+    uint64_t address;
+    bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& k) const {
+        return std::hash<uint64_t>()(k.address * 0x9E3779B97F4A7C15u ^
+                                     reinterpret_cast<uintptr_t>(k.def));
+    }
+};
 struct ScopeState {
     int depth = 0;
     uint64_t spent = 0;
-    std::vector<std::shared_ptr<const InstanceLayout>> done;
+    std::unordered_map<LayoutKey, std::shared_ptr<const InstanceLayout>, LayoutKeyHash> done;
 };
 ScopeState scope;
 
@@ -296,9 +308,8 @@ class Walker {
 };
 
 std::shared_ptr<const InstanceLayout> remembered(const Defn& def, uint64_t address) {
-    for (const auto& l : scope.done)
-        if (l->def == &def && l->address == address) return l;
-    return nullptr;
+    auto it = scope.done.find({&def, address});
+    return it == scope.done.end() ? nullptr : it->second;
 }
 
 } // namespace
@@ -375,7 +386,7 @@ std::shared_ptr<const InstanceLayout> instance_layout(const Defn& def, uint64_t 
     in_progress.push_back({l.get(), 0});
     Walker(def, *l).run();
     in_progress.pop_back();
-    scope.done.push_back(l);
+    if (scope.depth > 1) scope.done.emplace(LayoutKey{&def, address}, l);
     return l;
 }
 
