@@ -118,6 +118,20 @@ class CompiledExpr::Compiler {
             ++at_;
             return add(std::move(n));
         }
+        case k_valof: {
+            // valof "name" alone; joined texts and paths are left to the parser.
+            const Sym& text = at_ + 1 < symbols_.size() ? symbols_[at_ + 1] : end_;
+            const Sym& after = at_ + 2 < symbols_.size() ? symbols_[at_ + 2] : end_;
+            if (text.kind != k_string || after.kind == k_concat || after.kind == k_lbracket ||
+                after.kind == k_dot || after.kind == k_arrow)
+                return 0;
+            for (char c : text.name())
+                if (static_cast<signed char>(c) < 32 || c == 127) return 0;
+            Node n = node(Kind::field);
+            n.name = text.name();
+            at_ += 2;
+            return add(std::move(n));
+        }
         case k_lparen: {
             ++at_;
             uint32_t inner = expression();
@@ -218,6 +232,13 @@ bool CompiledExpr::eval_node(const Node& n, const Context& cx, uint64_t& out) co
         if (!cx.dot) return false;
         out = *cx.dot;
         return true;
+    case Kind::field:
+        if (!cx.def) return false;
+        if (n.looked_up_in != cx.def) {
+            n.field = find_field(cx.def, n.name);
+            n.looked_up_in = cx.def;
+        }
+        return n.field && plain_field_value(*n.field, cx.base, out);
     case Kind::name:
         return eval_name(n, cx, out);
     case Kind::memory:

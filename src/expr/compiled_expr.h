@@ -1,8 +1,8 @@
 #pragma once
 // An expression text of the plain kind that most expr and validity texts
-// are (integer and character constants, dot, names, the unary, binary and
-// conditional operators, parentheses and [ ] memory references without
-// bits), compiled once into a tree and evaluated again for each instance.
+// are (integer and character constants, dot, names, valof of a string
+// alone, the unary, binary and conditional operators, parentheses and [ ]
+// memory references without bits), compiled once into a tree and evaluated again for each instance.
 // Every evaluation looks names, constants, symbols, maplets, memory and
 // the default attributes up afresh, in the order a parse would, and bounds
 // nesting as a parse does, so that it gives what evaluate_text gives.
@@ -29,7 +29,7 @@ class CompiledExpr {
                                 bool& parse) const;
 
   private:
-    enum class Kind : uint8_t { constant, dot, name, unary, memory, binary, conditional };
+    enum class Kind : uint8_t { constant, dot, name, field, unary, memory, binary, conditional };
     struct Node {
         Kind kind;
         uint8_t op = 0; // unary: the symbol kind; binary: BinOp
