@@ -40,12 +40,13 @@ def render(ini, args, proc):
 
 
 def run(zv, directory, ini, args):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": directory, "TZ": "UTC0", "LC_ALL": "C",
-           "ZVINCLUDE": directory}
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": directory, "ZVINCLUDE": directory,
+           "TZ": "UTC0", "LC_ALL": "C"}
     for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if key in os.environ:
             env[key] = os.environ[key]
-    return subprocess.run([zv, "-i", ini] + args, cwd=directory, env=env, capture_output=True, timeout=60)
+    return subprocess.run([zv, "-i", ini] + args, cwd=directory, env=env, capture_output=True,
+                          timeout=60)
 
 
 def data_hashes(directory, names):
@@ -70,8 +71,8 @@ def check_data(directory, names, update):
     if now == then:
         return True
     print("FAIL data files differ from those of the expected print-outs:")
-    sys.stdout.writelines(difflib.unified_diff(then.splitlines(True), now.splitlines(True), "data.sha256",
-                                               "made now"))
+    sys.stdout.writelines(difflib.unified_diff(then.splitlines(True), now.splitlines(True),
+                                               "data.sha256", "made now"))
     return False
 
 
