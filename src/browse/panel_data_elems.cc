@@ -26,7 +26,8 @@ PanelDataElems::PanelDataElems(const Field* field, const FieldPlace& place, uint
         return;
     }
     if (place.count == 0 && !place.more) {
-        add_line(new LineDatumText(place.note ? place.note : "no elements"));
+        // A fixed count of 0 has always shown nothing; a count from the data says so.
+        if (field->layout) add_line(new LineDatumText(place.note ? place.note : "no elements"));
         return;
     }
     for (uint64_t i = 0; i < place.count || place.more; ++i) {

@@ -130,6 +130,8 @@ bool plain_field_value(const Field& field, uint64_t base, uint64_t& out) {
     if (field_nesting >= field_nesting_max) return false;
     if (field.type == ft_def || field.type == ft_buf) return false;
     FieldNesting nested;
+    if (field.parent && !field.parent->follows_data)
+        return field_value(field, base + field.offset, base, ByteOrder::as_field, out);
     FieldPlace place;
     bool later;
     if (!field.parent || !field_place(*field.parent, base, field, place, later)) return false;

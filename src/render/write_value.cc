@@ -173,6 +173,51 @@ void put_element(const Field& f, TextOut& out, const Element& e, uint32_t depth)
 
 } // namespace
 
+namespace {
+
+// The elements of one field in one instance: evenly spaced from `address`,
+// or at the addresses a walk found (`walked`).
+struct Elements {
+    uint64_t address;
+    uint64_t count;
+    uint64_t element_size;
+    uint64_t base;
+    ByteOrder order;
+    bool array;
+    const FieldPlace* walked; // null when evenly spaced
+};
+
+void put_elements(const Field& field, TextOut& out, const Elements& e, uint32_t depth) {
+    if (!e.array) {
+        put_element(field, out, {e.address, e.element_size, e.base, e.order}, depth);
+        return;
+    }
+    if (depth == 0) {
+        write_declaration(field, out);
+        return;
+    }
+    uint64_t n = std::min(e.count, array_elements_shown_max);
+    out.put('[');
+    for (uint64_t i = 0; i < n; ++i) {
+        if (out.full()) return;
+        if (i != 0) out.put(',');
+        if (!e.walked) {
+            put_element(field, out, {e.address + i * e.element_size, e.element_size, e.base, e.order},
+                        depth - 1);
+            continue;
+        }
+        uint64_t a;
+        if (!e.walked->element_address(i, a)) {
+            out.put("???");
+            break;
+        }
+        put_element(field, out, {a, e.walked->element_length(i), e.base, e.order}, depth - 1);
+    }
+    out.put(']');
+}
+
+} // namespace
+
 void write_value(const Field& field, TextOut& out, const FieldPlace& place, uint64_t base,
                  uint32_t depth) {
     depth = std::min(depth, value_depth_max);
@@ -184,27 +229,11 @@ void write_value(const Field& field, TextOut& out, const FieldPlace& place, uint
         out.put("absent");
         return;
     }
-    if (!shows_as_array(field, place)) {
-        put_element(field, out, {place.address, place.element_size, base, place.order}, depth);
-        return;
-    }
-    if (depth == 0) {
-        write_declaration(field, out);
-        return;
-    }
-    uint64_t n = std::min(place.count, array_elements_shown_max);
-    out.put('[');
-    for (uint64_t i = 0; i < n; ++i) {
-        if (out.full()) return;
-        if (i != 0) out.put(',');
-        uint64_t a;
-        if (!place.element_address(i, a)) {
-            out.put("???");
-            break;
-        }
-        put_element(field, out, {a, place.element_length(i), base, place.order}, depth - 1);
-    }
-    out.put(']');
+    const bool walked = place.varying();
+    put_elements(field, out,
+                 {place.address, place.count, place.element_size, base, place.order,
+                  shows_as_array(field, place), walked ? &place : nullptr},
+                 depth);
 }
 
 void write_instance(const Defn& def, TextOut& out, uint64_t address, uint32_t depth) {
@@ -222,11 +251,14 @@ void write_instance(const Defn& def, TextOut& out, uint64_t address, uint32_t de
         for (const Field* f : def.fields) {
             if (seen++ == instance_fields_shown_max || out.full()) break;
             if (f->flags & attr_suppress) continue;
-            const FieldPlace place = fixed_place(*f, address);
-            if (!is_valid(*f, place.address, address)) continue;
+            const uint64_t at = address + f->offset;
+            if (!is_valid(*f, at, address)) continue;
             if (!first) out.put(',');
             first = false;
-            write_value(*f, out, place, address, depth - 1);
+            put_elements(*f, out,
+                         {at, f->count, f->element_size, address, ByteOrder::as_field,
+                          f->count != 1, nullptr},
+                         std::min(depth - 1, value_depth_max));
         }
         out.put('}');
         return;

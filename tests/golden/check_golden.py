@@ -100,8 +100,11 @@ def main():
     directory = tempfile.mkdtemp(prefix="zv-golden-", dir=os.environ.get("TMPDIR", "/tmp"))
     try:
         files = make_data.make(src, directory)
-        os.symlink(os.path.join(src, "zv.ini"), os.path.join(directory, "zv.ini"))
-        os.symlink(os.path.join(src, "examples"), os.path.join(directory, "examples"))
+        # The definitions as they were when the print-outs were frozen: the
+        # shipped ones may change, what they printed must not.
+        frozen = os.path.join(src, "tests", "golden", "defs")
+        os.symlink(os.path.join(frozen, "zv.ini"), os.path.join(directory, "zv.ini"))
+        os.symlink(os.path.join(frozen, "examples"), os.path.join(directory, "examples"))
         ok = check_data(directory, files, update)
         os.makedirs(EXPECTED, exist_ok=True)
         failed = []

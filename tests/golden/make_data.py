@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the data files of the golden print-outs into a directory, the same
-bytes on every machine: the example generators of examples/data, archives
+bytes on every machine: the example generators as they were (generators/), archives
 written by zipfile and tarfile with every stamp fixed, and cut, patched or
 hand-made variants of them.
 
@@ -18,7 +18,7 @@ MTIME = 1623764730  # the same moment, in seconds since 1970 (UTC)
 
 
 def example(src, directory, script, name, *flags):
-    subprocess.run([sys.executable, os.path.join(src, "examples", "data", script),
+    subprocess.run([sys.executable, os.path.join(src, "tests", "golden", "generators", script),
                     os.path.join(directory, name), *flags], check=True)
     with open(os.path.join(directory, name), "rb") as f:
         return f.read()
@@ -138,7 +138,7 @@ def make(src, directory):
     ])
     files["ustar.tar.cut600"] = files["ustar.tar"][:600]
 
-    with open(os.path.join(src, "examples", "hello.bin"), "rb") as f:
+    with open(os.path.join(src, "tests", "golden", "generators", "hello.bin"), "rb") as f:
         files["hello.bin"] = f.read()
     files["hello.bin.cut7"] = files["hello.bin"][:7]
     files["empty"] = b""
