@@ -28,7 +28,6 @@ void LineDatumFl::put_value(TextOut& out, const FieldPlace& p) const {
     if ((field->flags & attr_valid) && p.present && !p.failed)
         out.put(is_valid(*field, p.address, base) ? "++ " : "-- ");
     if (field->detail > 0) {
-        LayoutScope layouts;
         write_value(*field, out, p, base, field->detail - 1u);
     } else {
         write_declaration(*field, out);

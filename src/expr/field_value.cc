@@ -8,22 +8,10 @@
 #include "mem/numbers.h"
 
 
-uint32_t read_flags(const Field& field, ByteOrder order) {
-    switch (order) {
-    case ByteOrder::as_field:
-        break;
-    case ByteOrder::little:
-        return field.flags & ~attr_be;
-    case ByteOrder::big:
-        return field.flags | attr_be;
-    }
-    return field.flags;
-}
-
 bool field_value(const Field& field, uint64_t address, uint64_t base, ByteOrder order,
                  uint64_t& out) {
     if (is_number_type(field.type))
-        return fetch_bits(int(field.type), field.bits, read_flags(field, order), address, out);
+        return fetch_bits(int(field.type), field.bits, read_flags(field.flags, order), address, out);
     if (field.type != ft_expr) return false;
     if (memo_lookup(field, address, out)) return true;
     if (!memo_may_compute()) return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "expr/instance_layout.h"
+#include "mem/numbers.h"
 
 class Parser;
 struct Defn;
@@ -18,7 +19,10 @@ struct Field;
 inline constexpr int32_t field_nesting_max = 20;
 
 // The attribute word a number is read with in an instance of that order.
-uint32_t read_flags(const Field& field, ByteOrder order);
+inline uint32_t read_flags(uint32_t flags, ByteOrder order) {
+    if (order == ByteOrder::as_field) return flags;
+    return order == ByteOrder::big ? flags | attr_be : flags & ~attr_be;
+}
 // The value of an n8..n64 or expr field at the address of the element, in
 // the instance at `base` (whose other fields its text may name), numbers
 // read in `order`. buf and def fields have none. Prints nothing.

@@ -6,5 +6,5 @@
 
 bool store_field_value(const Field& field, uint64_t address, uint64_t value, ByteOrder order) {
     if (!is_number_type(field.type)) return false;
-    return store_bits(int(field.type), field.bits, read_flags(field, order), address, value);
+    return store_bits(int(field.type), field.bits, read_flags(field.flags, order), address, value);
 }
