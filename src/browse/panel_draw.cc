@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "browse/panel.h"
+#include "expr/instance_layout.h"
 #include "tui/colour_schemes.h"
 #include "tui/screen.h"
 
@@ -75,6 +76,8 @@ void Panel::draw_row(int row, const Line* line, bool is_current) const {
 
 void Panel::draw_lines() const {
     AttributeKept kept;
+    // The lines of one screen share the layouts of their instances.
+    LayoutScope layouts;
     const int rows = line_rows();
     const int drawn = visit_visible(rows, [&](int index, const Line& line) {
         draw_row(first_line_row + index - top_, &line, index == current_);
