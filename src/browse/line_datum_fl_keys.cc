@@ -280,7 +280,7 @@ SharedStr LineDatumFl::key_hints() const {
         hints += ", -";
     }
     hints += ", t, w";
-    const bool single = f.count == 1;
+    const bool single = !shows_as_array(f, fixed_place(f, 0));
     if (f.type == ft_buf) {
         hints += ", a/e/h, z";
         if (single) hints += ", =";
