@@ -357,7 +357,7 @@ LayoutScope::~LayoutScope() {
     --scope.depth;
     if (outermost_) {
         scope.spent = 0;
-        scope.done.clear();
+        if (!scope.done.empty()) scope.done.clear();
     }
 }
 
