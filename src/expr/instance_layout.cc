@@ -336,8 +336,10 @@ const FieldPlace* InstanceLayout::place(const Field& f) const {
     return nullptr;
 }
 
-bool shows_as_array(const Field& f, const FieldPlace& place) {
-    if (f.count != 1 || place.count != 1 || place.varying()) return true;
+bool shows_as_array(const Field& f, const FieldPlace&) {
+    // One instance of a def of varying size is walked as one element, yet
+    // it is no array.
+    if (f.count != 1) return true;
     const FieldLayout* l = f.layout.get();
     return l && (!l->count_text.empty() || !l->while_text.empty() || l->records);
 }
