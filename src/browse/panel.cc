@@ -1,5 +1,7 @@
 #include "browse/panel.h"
 
+#include "expr/instance_layout.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -172,9 +174,12 @@ void print_line_text(std::ostream& out, const SharedStr& text) {
 }
 
 void Panel::print_lines(std::ostream& out, bool flush_each) const {
+    // The lines share their instances' layouts; each has its own budget.
+    LayoutScope layouts;
     visit_lines(0, count_, [&](int, const Line& line) {
         // Once the stream has failed nothing more can reach it.
         if (!out) return;
+        restart_layout_budget();
         print_line_text(out, line.text());
         if (flush_each) out.flush();
     });

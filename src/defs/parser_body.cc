@@ -371,6 +371,12 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
     field->layout = f.layout;
     add_field(d, field);
     if (f.layout || (f.def && f.def->follows_data)) d->follows_data = true;
+    const FieldLayout* l = f.layout.get();
+    if ((l && (!l->count_text.empty() || !l->while_text.empty() || !l->if_text.empty() ||
+               !l->length_text.empty() || l->records) &&
+         l->addr_text.empty()) ||
+        (f.type == ft_def && f.def && f.def->size_varies))
+        d->size_varies = true;
     d->steps.push_back({LayoutStep::place, alignment, field, at_symbol});
     offset = f.offset + fixed_extent(f, count);
     return true;

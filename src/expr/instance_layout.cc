@@ -15,6 +15,9 @@ constexpr const char msg_budget[] = "too many elements to lay out";
 constexpr const char msg_walk_cap[] = "more than 65536 elements";
 constexpr const char msg_nested[] = "instances nested too deeply";
 constexpr const char note_size_0[] = "a record of size 0 ends the elements";
+constexpr const char note_cut[] = "??? the next element can't be laid out";
+// Layouts a scope remembers at most; past that it starts afresh.
+constexpr std::size_t remembered_max = 4096;
 
 // The layout scope open now, if any: remembered layouts and the budget.
 struct LayoutKey {
@@ -81,6 +84,18 @@ class Walker {
     InstanceLayout& out_;
     std::vector<Frame> frames_;
     uint64_t off_ = 0, size_ = 0;
+    // Set by an element walk whose end is unknown (a cap, or an element that
+    // failed): the fields after it can't be placed.
+    bool stop_after_ = false;
+
+    // An element walk that failed after some elements keeps them.
+    const char* cut(FieldPlace& p, const char* why) {
+        if (p.starts.empty()) return why;
+        p.count = p.starts.size();
+        p.note = note_cut;
+        stop_after_ = true;
+        return nullptr;
+    }
 
     bool text(const SharedStr& t, std::shared_ptr<const FieldText>& cache, uint64_t dot,
               uint64_t& v) {
@@ -173,9 +188,8 @@ class Walker {
         if (!add_checked(off_, p.extent, end) || !add_checked(out_.address, end, at))
             return fail(index, msg_overflow), false;
         off_ = end;
-        // A capped walk leaves the fields after it unplaced.
-        if (p.more) {
-            fail(index + 1, msg_walk_cap);
+        if (stop_after_) {
+            fail(index + 1, p.more ? msg_walk_cap : msg_text_failed);
             return false;
         }
         return true;
@@ -199,7 +213,7 @@ class Walker {
         if (l && !l->count_text.empty()) {
             if (!text(l->count_text, l->count_read, at, p.count)) return msg_text_failed;
         }
-        const bool varying = f.type == ft_def && f.def && f.def->follows_data;
+        const bool varying = f.type == ft_def && f.def && f.def->size_varies;
         if (l && !l->while_text.empty()) return repeat(f, p, varying);
         if (!varying) {
             if (__builtin_mul_overflow(p.count, p.element_size, &p.extent)) return msg_overflow;
@@ -211,7 +225,7 @@ class Walker {
     // The size of the instance of `d` at `a`; false when it can't be laid out.
     static const char* instance_size(const Defn& d, uint64_t a, uint64_t& size) {
         if (++scope.spent > element_layouts_max) return msg_budget;
-        if (!d.follows_data) {
+        if (!d.size_varies) {
             size = d.size;
             return nullptr;
         }
@@ -234,11 +248,12 @@ class Walker {
         uint64_t a = p.address;
         for (uint64_t i = 0; i < p.count; ++i) {
             if (i == walked_elements_max) {
-                p.more = true;
+                p.more = stop_after_ = true;
+                p.count = p.starts.size();
                 return nullptr;
             }
             uint64_t size = 0;
-            if (const char* why = instance_size(d, a, size)) return why;
+            if (const char* why = instance_size(d, a, size)) return cut(p, why);
             if (const char* why = push_element(p, a, size)) return why;
             if (!add_checked(a, size, a)) return msg_overflow;
         }
@@ -252,17 +267,17 @@ class Walker {
         uint64_t a = p.address;
         for (;;) {
             uint64_t go;
-            if (!text(l.while_text, l.while_read, a, go)) return msg_text_failed;
+            if (!text(l.while_text, l.while_read, a, go)) return cut(p, msg_text_failed);
             if (go == 0) break;
             if (p.count == walked_elements_max) {
-                p.more = true;
+                p.more = stop_after_ = true;
                 break;
             }
             uint64_t size = f.element_size;
             if (varying) {
-                if (const char* why = instance_size(*f.def, a, size)) return why;
+                if (const char* why = instance_size(*f.def, a, size)) return cut(p, why);
             } else if (++scope.spent > element_layouts_max) {
-                return msg_budget;
+                return cut(p, msg_budget);
             }
             if (size == 0) {
                 p.note = note_size_0;
@@ -272,7 +287,7 @@ class Walker {
             ++p.count;
             if (!add_checked(a, size, a)) return msg_overflow;
         }
-        if (!varying && !p.more) {
+        if (!varying && !p.more && !stop_after_) {
             p.starts.clear();
             p.sizes.clear();
         }
@@ -291,7 +306,12 @@ class Walker {
             }
             uint64_t a, size = 0;
             if (!add_checked(p.address, rel, a)) return msg_overflow;
-            if (const char* why = instance_size(d, a, size)) return why;
+            // A record that can't be laid out ends the records, not the
+            // layout: the buffer's extent is known.
+            if (instance_size(d, a, size)) {
+                p.note = note_cut;
+                break;
+            }
             if (size == 0) {
                 p.note = note_size_0;
                 break;
@@ -301,8 +321,8 @@ class Walker {
             ++p.count;
             if (!add_checked(rel, size, rel)) break;
         }
-        // The extent is the buffer's, whatever its records hold.
-        p.more = false;
+        // The extent is the buffer's, whatever its records hold; a cap shows
+        // as "... more" and moves nothing.
         return nullptr;
     }
 };
@@ -355,6 +375,10 @@ FieldPlace fixed_place(const Field& f, uint64_t base) {
 
 LayoutScope::LayoutScope() : outermost_(scope.depth++ == 0) {}
 
+void restart_layout_budget() {
+    scope.spent = 0;
+}
+
 LayoutScope::~LayoutScope() {
     --scope.depth;
     if (outermost_) {
@@ -388,7 +412,10 @@ std::shared_ptr<const InstanceLayout> instance_layout(const Defn& def, uint64_t 
     in_progress.push_back({l.get(), 0});
     Walker(def, *l).run();
     in_progress.pop_back();
-    if (scope.depth > 1) scope.done.emplace(LayoutKey{&def, address}, l);
+    if (scope.depth > 1) {
+        if (scope.done.size() >= remembered_max) scope.done.clear();
+        scope.done.emplace(LayoutKey{&def, address}, l);
+    }
     return l;
 }
 

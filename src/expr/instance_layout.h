@@ -77,6 +77,10 @@ std::shared_ptr<const InstanceLayout> instance_layout(const Defn& def, uint64_t 
 // Within its lifetime layouts are remembered (memory does not change while
 // one line or panel is made) and share one budget of element layouts;
 // nested scopes share the outermost.
+// A fresh budget of element layouts within the open scope (for each line of
+// a print-out that shares its layouts).
+void restart_layout_budget();
+
 class LayoutScope {
   public:
     LayoutScope();
