@@ -10,8 +10,6 @@ import sys
 import zvfmt
 
 INI = "examples/ext2.ini"
-OS_NAMES = {"Linux": "Linux", "Hurd": "Hurd", "FreeBSD": "FreeBSD"}
-GROUP_FLAGS = [(0x1, "INODE_UNINIT"), (0x2, "BLOCK_UNINIT"), (0x4, "ITABLE_ZEROED")]
 
 
 def dumpe2fs(tool, path, header):

@@ -217,7 +217,7 @@ def main():
     volumes = [("fat12.img", ["-F", "12", "-n", "FLOPPY", "-i", "0badf00d"], 1440),
                ("fat16.img", ["-F", "16", "-n", "DISK16", "-i", "12345678", "-s", "4"], 16384),
                ("fat32.img", ["-F", "32", "-n", "VOLUME32", "-i", "cafe0032"], 40000),
-               ("nolabel.img", ["-F", "16", "-r", "64", "-R", "8", "-f", "1"], 8192)]
+               ("nolabel.img", ["-F", "16", "-r", "64", "-R", "8", "-f", "1", "-S", "2048"], 32768)]
     for name, args, kib in volumes:
         path = os.path.join(tmp, name)
         subprocess.run([mkfs, "--invariant", "-C"] + args + [path, str(kib)], check=True,

@@ -4,7 +4,6 @@ prints for databases made here by the sqlite3 command line and by python's
 sqlite3 module, compared with the pragmas that sqlite3 reads and with its
 dbstat table (and struct for the header fields that neither shows)."""
 import os
-import re
 import sqlite3
 import struct
 import subprocess
@@ -13,7 +12,6 @@ import sys
 import zvfmt
 
 INI = "examples/sqlite.ini"
-ENCODINGS = {1: "UTF-8", 2: "UTF-16le", 3: "UTF-16be"}
 PAGE_TYPES = {2: "interior index", 5: "interior table", 10: "leaf index", 13: "leaf table"}
 PRAGMAS = ["page_size", "page_count", "freelist_count", "schema_version", "user_version",
            "application_id", "encoding", "auto_vacuum", "journal_mode", "default_cache_size"]
