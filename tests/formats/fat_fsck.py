@@ -41,8 +41,8 @@ def fsck_values(fsck, path):
     values["root entries"] = int(entries.group(1)) if entries else 0
     cluster = find(r"Root directory start at cluster (\d+)")
     values["root cluster"] = int(cluster.group(1)) if cluster else None
-    data = find(r"Data area starts at byte (\d+)")
-    values["data at"] = int(data.group(1))
+    values["data at"] = int(find(r"Data area starts at byte (\d+)").group(1))
+    values["clusters"] = int(find(r"(\d+) data clusters").group(1))
     return values
 
 
@@ -102,6 +102,10 @@ def compare_boot(zv, check, tag, path, fsck, file_tool):
         check.equal(f"{tag} heads", int(shown["heads"]), f["heads"])
         check.equal(f"{tag} hidden sectors", int(shown["hidden sectors"]), f["hidden"])
         check.equal(f"{tag} FAT32 block for 32-bit entries", fat32, f["bits"] == 32)
+        check.equal(f"{tag} data area", int(shown["first data sector"]) * f["bytes per sector"],
+                    f["data at"])
+        check.equal(f"{tag} clusters", int(shown["clusters"]), f["clusters"])
+        check.equal(f"{tag} entries", shown["entries"], "FAT%d" % f["bits"])
         spf = int(ext[0]) if fat32 else int(shown["sectors per FAT16"])
         check.equal(f"{tag} sectors per FAT", spf, f["fat sectors"])
         if fat32:
