@@ -100,10 +100,20 @@ def compare(zv, check, tool, path):
                ("max mount count", "Maximum mount count"), ("first inode", "First inode"),
                ("inode size", "Inode size"), ("min extra isize", "Required extra isize"),
                ("want extra isize", "Desired extra isize"), ("journal inode", "Journal inode"),
-               ("descriptor size", "Group descriptor size")]
+               ("descriptor size", "Group descriptor size"),
+               ("overhead clusters", "Overhead clusters"),
+               ("inode blocks per group", "Inode blocks per group"),
+               ("error count", "FS Error count")]
     for field, key in numbers:
         if key in h:
             same(field, int(s[field]), int(h[key].split()[0]))
+    if h.get("Lifetime writes", "").endswith(" kB"):
+        same("kbytes written", int(s["kbytes written"]), int(h["Lifetime writes"].split()[0]))
+    if "Mount options" in h:
+        same("mount options", s["mount options"], '"%s" z' % h["Mount options"])
+    if "Backup block groups" in h:
+        same("backup groups", s["backup groups"],
+             "[%s]" % ",".join(h["Backup block groups"].split()))
     same("fragment size", 1024 << int(s["log cluster size"]), int(h["Fragment size"]))
     same("check interval", int(s["check interval"]), int(h["Check interval"].split()[0]))
     same("reserved uid", int(s["reserved uid"]), int(h["Reserved blocks uid"].split()[0]))
@@ -161,6 +171,7 @@ def main():
     if not mke2fs or not tool:
         print("ext2: nothing to compare without mke2fs and dumpe2fs")
         return
+    tune2fs = zvfmt.need_tool("tune2fs")
     tmp = zvfmt.scratch_dir()
     env = dict(os.environ, E2FSPROGS_FAKE_TIME="1600000000", MKE2FS_CONFIG="/dev/null")
     common = ["-q", "-F", "-E", "hash_seed=11111111-2222-3333-4444-555555555555"]
@@ -174,13 +185,16 @@ def main():
                       "extra_isize,dir_index,filetype,sparse_super,large_file",
                       "-U", "22222222-89ab-cdef-0123-456789abcdef"], "8M"),
         ("ext4-32.img", ["-t", "ext4", "-L", "narrow descs", "-b", "2048", "-g", "2048",
-                         "-O", "^64bit,uninit_bg,extent,flex_bg", "-U",
+                         "-O", "^64bit,uninit_bg,extent,flex_bg,sparse_super2", "-U",
                          "33333333-89ab-cdef-0123-456789abcdef"], "12M"),
     ]
     for name, args, size in volumes:
         path = os.path.join(tmp, name)
         subprocess.run([mke2fs] + common + args + [path, size], check=True, env=env,
                        capture_output=True)
+        if name == "ext2.img" and tune2fs:
+            subprocess.run([tune2fs, "-E", "mount_opts=nodelalloc", path],
+                           check=True, env=env, capture_output=True)
         compare(zv, check, tool, path)
     fields = [(0x400 + 4, 4, "little"), (0x400 + 20, 4, "little"), (0x400 + 24, 4, "little"),
               (0x400 + 32, 4, "little"), (0x400 + 96, 4, "little"), (0x400 + 336, 4, "little"),
