@@ -104,6 +104,8 @@ def compare(zv, check, tool, path):
                ("overhead clusters", "Overhead clusters"),
                ("inode blocks per group", "Inode blocks per group"),
                ("error count", "FS Error count")]
+    check.true(f"{tag} descriptor size valid", s["descriptor size"].startswith("++ "))
+    s["descriptor size"] = s["descriptor size"][3:]
     for field, key in numbers:
         if key in h:
             same(field, int(s[field]), int(h[key].split()[0]))

@@ -63,7 +63,7 @@ def compare_header(check, tag, shown, disk, data, at):
     check.equal(f"{tag} signature", shown["signature"], "++ 'EFI PART'")
     check.equal(f"{tag} disk guid", guid_text(shown["disk guid"]), disk["guid"])
     check.equal(f"{tag} entries", int(shown["entries"]), disk["entries"])
-    check.equal(f"{tag} entry size", int(shown["entry size"]), 128)
+    check.equal(f"{tag} entry size", shown["entry size"], "++ 128")
     check.equal(f"{tag} first usable", int(shown["first usable lba"]), disk["first usable"])
     check.equal(f"{tag} last usable", int(shown["last usable lba"]), disk["last usable"])
     size = int(shown["header size"])
