@@ -173,6 +173,8 @@ def compare_root(zv, check, tag, path, root_at, mdir):
         check.equal(what + " name", zvfmt.quoted(name)[0], zvfmt.printable(r[0]))
         check.equal(what + " extension", zvfmt.quoted(ext)[0], zvfmt.printable(r[1]))
         check.equal(what + " attributes", attributes, zvfmt.flags(r[2], ATTRIBUTES))
+        check.equal(what + " case", int(case, 0), r[3])
+        check.equal(what + " cluster halves", (int(high, 0), int(low, 0)), (r[8], r[11]))
         check.equal(what + " created, 10 ms", int(centis), r[4])
         for shown_time, value in ((ctime, r[5]), (mtime, r[9])):
             check.equal(what + " time", tuple(map(int, values(shown_time))),
