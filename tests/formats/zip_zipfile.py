@@ -272,6 +272,11 @@ def main():
         with z.open(zipfile.ZipInfo("forced, stored"), "w", force_zip64=True) as f:
             f.write(b"stored")
         z.writestr("small", b"abc")
+        # python puts the zip64 record after the extra records it is given.
+        info = zipfile.ZipInfo("zip64 record second", (2000, 2, 29, 12, 0, 0))
+        info.extra = struct.pack("<HH4s", 0xCAFE, 4, b"zvzv") + struct.pack("<HH", 0x5455, 0)
+        with z.open(info, "w", force_zip64=True) as f:
+            f.write(b"after two records")
     with open("python-stream.zip", "wb") as raw:
         with zipfile.ZipFile(Unseekable(raw), "w", zipfile.ZIP_DEFLATED) as z:
             z.writestr("streamed", b"no going back\n" * 20)
