@@ -4,6 +4,7 @@ and portable formats), compared with cpio -itvn (type and mode, links,
 owner, size, date, name), with the data cpio extracts and with struct for
 the raw header numbers that cpio does not print."""
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -135,9 +136,23 @@ def compare(zv, check, path, odc):
                     [time.strftime("%b", date), str(date.tm_mday), str(date.tm_year)])
         listed_name = rest[4].split(" -> ")[0] if len(rest) > 4 else ""
         check.equal(what + " name as cpio -t", zvfmt.quoted(shown["name"])[0], listed_name)
-        if type_bits == 0x8000 and int(shown["file size"]):
+        if type_bits == 0x8000 and int(shown["file size"]) and shutil.which("cpio"):
             check.equal(what + " data as cpio -i", shown["data"],
                         "@" + extracted(path, listed_name).hex())
+
+
+def newc_archive(path, members):
+    """A new-format archive written here, for when cpio is missing: each
+    member a (name, mode, data)."""
+    out = b""
+    for ino, (name, mode, data) in enumerate(members + [("TRAILER!!!", 0, b"")]):
+        name = name.encode() + b"\0"
+        fields = [ino + 1 if mode else 0, mode, 1000, 100, 1, 1577934245 if mode else 0, len(data),
+                  8, 1, 0, 0, len(name), 0]
+        out += b"070701" + b"".join(b"%08X" % v for v in fields) + name
+        out += bytes(-len(out) % 4) + data
+        out += bytes(-len(out) % 4)
+    open(path, "wb").write(out + bytes(-len(out) % 512))
 
 
 def main():
@@ -171,6 +186,10 @@ def main():
                 subprocess.run([tool, "-o", "--quiet", "-H", fmt], input="\n".join(names).encode(),
                                stdout=out, check=True)
             archives.append((path, odc))
+    made = os.path.join(tmp, "python.cpio")
+    newc_archive(made, [("file", 0o100640, b"abcde"), ("dir", 0o40755, b""),
+                        ("link", 0o120777, b"file")])
+    archives.append((made, False))
     for path, odc in archives:
         compare(zv, check, path, odc)
     if archives:

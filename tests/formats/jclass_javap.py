@@ -211,7 +211,8 @@ def main():
     javac = zvfmt.need_tool("javac")
     tool = zvfmt.need_tool("javap")
     if not javac or not tool:
-        check.finish()
+        # Nothing else makes or reads class files here.
+        sys.exit(0)
     tmp = zvfmt.scratch_dir()
     os.chdir(tmp)
     for name, text in SOURCES.items():
