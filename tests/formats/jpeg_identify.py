@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """JPEG: the segments zv prints for images made by ImageMagick's convert
 (baseline with a comment, progressive, greyscale, without subsampling; and
-with Exif and DRI segments put in here), compared with the segment walk python
+with Exif and DRI segments put in here) and one written by hand, compared with the segment walk python
 does with struct and with what identify -verbose says of the image."""
 import os
 import re
@@ -213,12 +213,31 @@ def check_cuts(zv, check, args, path, starts):
         check.equal(f"{os.path.basename(path)} cut in record {i}", rows[:i], whole[:i])
 
 
+def python_jpeg():
+    """A greyscale JPEG of two blocks written by hand: JFIF in dots per cm,
+    a comment, an 8-bit and a 16-bit quantisation table, Huffman tables of
+    one code each (every coefficient 0), DRI and a scan of one byte."""
+    def segment(marker, body):
+        return struct.pack(">HH", marker, len(body) + 2) + body
+    j = b"\xff\xd8" + segment(0xFFE0, b"JFIF\0" + bytes([1, 2, 2]) + struct.pack(">HH", 300, 300) + b"\0\0")
+    j += segment(0xFFFE, b"written by hand")
+    j += segment(0xFFDB, bytes([0x00] + [1] * 64 + [0x11]) + struct.pack(">64H", *([2] * 64)))
+    j += segment(0xFFC0, struct.pack(">BHHB", 8, 8, 16, 1) + bytes([1, 0x11, 0]))
+    one_code = bytes([1] + [0] * 15 + [0])
+    j += segment(0xFFC4, b"\x00" + one_code + b"\x10" + one_code)
+    j += segment(0xFFDD, struct.pack(">H", 0))
+    j += segment(0xFFDA, bytes([1, 1, 0x00, 0, 63, 0]))
+    return j + b"\x0f\xff\xd9"
+
+
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("JPEG")
     tmp = zvfmt.scratch_dir()
+    hand = os.path.join(tmp, "hand.jpg")
+    open(hand, "wb").write(python_jpeg())
+    paths = [hand]
     convert = zvfmt.need_tool("convert")
-    paths = []
     if convert:
         made = {"baseline.jpg": ["-size", "16x8", "gradient:red-blue", "-quality", "80", "-set",
                                  "comment", "made by convert", "-density", "72", "-units",
@@ -237,22 +256,19 @@ def main():
             path = os.path.join(tmp, "exif-%s.jpg" % order.decode())
             open(path, "wb").write(with_exif(base, order))
             paths.append(path)
-    else:
-        print("skipped: no JPEG file without convert")
     identify = zvfmt.need_tool("identify")
     for path in paths:
         segments, scan = compare(zv, check, path)
         if identify:
             compare_identify(identify, check, path, segments, scan)
-    if paths:
-        main_file = paths[-1]
-        segments = walk(open(main_file, "rb").read())[0]
-        fields = [(s[0] + 2, 2, "big") for s in segments if s[2] is not None] + \
-                 [(s[0] + 4 + 8 + 4, 4, "big") for s in segments if s[1] == 0xFFE1]
-        check_cuts(zv, check, ["-v", "++", "-d", "jpeg", "-f", "segments"], main_file,
-                   [s[0] for s in segments])
-        zvfmt.check_mutations(zv, check, INI, [["-d", "jpeg"], ["-v", "++", "-d", "jpeg", "-f",
-                                                                "segments"]], main_file, fields)
+    main_file = paths[-1]
+    segments = walk(open(main_file, "rb").read())[0]
+    fields = [(s[0] + 2, 2, "big") for s in segments if s[2] is not None] + \
+             [(s[0] + 4 + 8 + 4, 4, "big") for s in segments if s[1] == 0xFFE1]
+    check_cuts(zv, check, ["-v", "++", "-d", "jpeg", "-f", "segments"], main_file,
+               [s[0] for s in segments])
+    zvfmt.check_mutations(zv, check, INI, [["-d", "jpeg"], ["-v", "++", "-d", "jpeg", "-f",
+                                                            "segments"]], main_file, fields)
     check.finish()
 
 
