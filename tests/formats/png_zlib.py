@@ -51,14 +51,6 @@ def values(text):
     return parts + ([",".join(merged[start:])] if start < len(merged) else [])
 
 
-def single(text):
-    """A lone instance, also when it is shown as an array of one."""
-    if text.startswith("[{") and text.endswith("}]") and \
-            len(zvfmt.split_instance("{" + text[1:-1] + "}")) == 1:
-        return text[1:-1]
-    return text
-
-
 def layout(kind, body, after):
     """The values zv shows for the data of the chunk types it lays out."""
     if kind == b"IHDR":
@@ -116,7 +108,7 @@ def compare_pngcheck(check, tag, found, crcs, clean, rows, want):
         check.equal(what + " length", int(row[0]), length)
         if i in crcs:
             check.equal(what + " stored crc", int(row[-1], 0), crcs[i])
-        view = single(row[3]) if len(row) > 4 else ""
+        view = row[3] if len(row) > 4 else ""
         values = zvfmt.split_instance(view) if view.startswith("{") else []
         if kind == "IHDR":
             w, h, depth, colour, _, _, interlace = values
@@ -168,8 +160,7 @@ def compare(zv, check, path, pngcheck):
         check.equal(what + " crc", int(row[-1], 0), crc)
         if zlib.crc32(kind + body) == crc:
             check.equal(what + " crc is zlib's", int(row[-1], 0), zlib.crc32(kind + body))
-        view = row[3] if len(row) > 4 else None
-        check.equal(what + " view", single(view) if kind != b"PLTE" and view else view,
+        check.equal(what + " view", row[3] if len(row) > 4 else None,
                     layout(kind, body, len(data) - end))
     if pngcheck:
         found, crcs, clean = pngcheck_chunks(pngcheck, path)
