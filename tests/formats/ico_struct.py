@@ -57,6 +57,7 @@ def compare(zv, check, path):
     for i, (e, image) in enumerate(entries):
         what = f"{tag} entry {i}"
         m = zv.members(INI, ["-d", "ico_entry", "-a", str(6 + 16 * i), path])
+        check.equal(f"{what} start", m["start"], "( %s )" % zvfmt.hex_value(6 + 16 * i, 64))
         names = ["width", "height", "colours", "reserved", "planes", "bits per pixel", "size",
                  "offset"]
         for name, value in zip(names, e):

@@ -66,6 +66,7 @@ def compare(zv, check, path):
     data = open(path, "rb").read()
     size = struct.unpack_from("<I", data, 4)[0]
     shown = zv.members(INI, ["-d", "riff", path])
+    check.equal(f"{tag} start", shown["start"], "( %s )" % zvfmt.hex_value(0, 64))
     check.equal(f"{tag} id", shown["id"], "++ 'RIFF'")
     check.equal(f"{tag} size", int(shown["size"]), size)
     check.equal(f"{tag} form type", shown["form type"], "'%s'" % data[8:12].decode())
