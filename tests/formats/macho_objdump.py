@@ -16,7 +16,12 @@ import zvfmt
 INI = "examples/macho.ini"
 DECODED = {0x1: "segment", 0x19: "segment_64", 0x2: "symtab", 0xB: "dysymtab", 0x1B: "uuid",
            0x24: "version_min", 0x25: "version_min", 0x2F: "version_min", 0x30: "version_min",
-           0x32: "build_version", 0x80000028: "entry_point"}
+           0x32: "build_version", 0x80000028: "entry_point", 0x22: "dyld_info",
+           0x80000022: "dyld_info", 0xE: "dylinker", 0xF: "dylinker", 0x27: "dylinker",
+           0x8000001C: "rpath"}
+DECODED.update({cmd: "linkedit_data" for cmd in (0x1D, 0x1E, 0x26, 0x29, 0x2B, 0x2E, 0x80000033,
+                                                 0x80000034)})
+DECODED.update({cmd: "dylib" for cmd in (0xC, 0xD, 0x80000018, 0x8000001F, 0x20, 0x80000023)})
 SEGMENT = ["segname", "vmaddr", "vmsize", "fileoff", "filesize", "maxprot", "initprot", "nsects",
            "flags", "sections"]
 SECTION = ["sectname", "segname", "addr", "size", "offset", "align", "reloff", "nreloc", "flags",
@@ -28,7 +33,14 @@ FIELDS = {"symtab": ["symoff", "nsyms", "stroff", "strsize"],
                        "locreloff", "nlocrel"],
           "version_min": ["version", "sdk"],
           "build_version": ["platform", "minos", "sdk", "ntools", "tools"],
-          "entry_point": ["entryoff", "stacksize"], "uuid": ["uuid"]}
+          "entry_point": ["entryoff", "stacksize"], "uuid": ["uuid"],
+          "dyld_info": ["rebase_off", "rebase_size", "bind_off", "bind_size", "weak_bind_off",
+                        "weak_bind_size", "lazy_bind_off", "lazy_bind_size", "export_off",
+                        "export_size"],
+          "linkedit_data": ["dataoff", "datasize"], "dylinker": ["name_offset", "name"],
+          "rpath": ["path_offset", "path"],
+          "dylib": ["name_offset", "timestamp", "current_version", "compatibility_version",
+                    "name"]}
 HEADER_FLAGS = {"MH_" + name for name in (
     "NOUNDEFS INCRLINK DYLDLINK BINDATLOAD PREBOUND SPLIT_SEGS LAZY_INIT TWOLEVEL FORCE_FLAT "
     "NOMULTIDEFS NOFIXPREBINDING PREBINDABLE ALLMODSBOUND SUBSECTIONS_VIA_SYMBOLS CANONICAL "
@@ -101,10 +113,11 @@ def num(text):
     return int(text.replace("++ ", ""), 0)
 
 
-def version_text(value):
-    """A version as llvm-objdump writes it: xxxx.yy.zz, .zz left out when 0."""
+def version_text(value, whole=False):
+    """A version as llvm-objdump writes it: xxxx.yy.zz, .zz left out when 0
+    (except in dylib versions)."""
     text = f"{value >> 16}.{(value >> 8) & 0xff}"
-    return text + (f".{value & 0xff}" if value & 0xff else "")
+    return text + (f".{value & 0xff}" if value & 0xff or whole else "")
 
 
 def prot_text(text):
@@ -170,7 +183,20 @@ def compare_command(zv, check, what, path, at, row, want, wide):
     names = FIELDS[kind]
     check.equal(what + " fields", len(values), len(names))
     fields = dict(zip(names, values))
-    if kind == "uuid":
+    if kind in ("dylinker", "rpath", "dylib"):
+        # llvm-objdump: "name /usr/lib/dyld (offset 12)".
+        key = "path" if kind == "rpath" else "name"
+        path_text, ended = zvfmt.quoted(fields[key])
+        check.equal(f"{what} {key}", f"{path_text} (offset {fields[key + '_offset']})", want[key])
+        check.true(f"{what} {key} ends in the command", ended)
+        if kind == "dylib":
+            stamp = want["time"].split()
+            check.equal(what + " timestamp", fields["timestamp"].split(), stamp[2:])
+            for name in ("current", "compatibility"):
+                check.equal(f"{what} {name}_version",
+                            "version " + version_text(num(fields[name + "_version"]), True),
+                            want[name])
+    elif kind == "uuid":
         check.equal(what + " uuid", str(uuid.UUID(fields["uuid"].lstrip("@"))).upper(),
                     want["uuid"])
     elif kind in ("version_min", "build_version"):
@@ -274,12 +300,20 @@ def big_endian(path, wide):
         commands.append(struct.pack(o + "IIIIIIII", 0x32, 32, 1, 0x000B0000, 0x000C0100, 1, 3,
                                     0x000E0006))
         commands.append(struct.pack(o + "IIQQ", 0x80000028, 24, 0x400, 0))
+        commands.append(struct.pack(o + "II10I", 0x80000022, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0x504, 4))
+        commands.append(struct.pack(o + "IIII", 0x26, 16, 0x508, 4))
+        name = b"/usr/lib/libSystem.B.dylib\0\0\0\0\0\0"
+        commands.append(struct.pack(o + "IIIIII", 0xC, 24 + len(name), 24, 2, 0x05010200,
+                                    0x00010000) + name)
+        rpath = b"@loader_path/lib\0\0\0\0"
+        commands.append(struct.pack(o + "III", 0x8000001C, 12 + len(rpath), 12) + rpath)
     body = b"".join(commands)
     head = struct.pack(o + "IIIIIII", magic, cpu, 0, 1, len(commands), len(body), 0x2000)
+    assert len(head) + 4 + len(body) <= 0x400
     if wide:
         head += struct.pack(o + "I", 0)
     out = head + body
-    out += bytes(0x500 - len(out)) + b"\0abc"
+    out += bytes(0x500 - len(out)) + b"\0abc" + bytes(8)
     open(path, "wb").write(out)
 
 
