@@ -401,7 +401,6 @@ def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("ELF")
     if not zvfmt.need_tool("readelf"):
-        check.finish()
         return
     tmp = zvfmt.scratch_dir()
     files = []
@@ -432,16 +431,15 @@ def main():
             sorted(glob.glob("/lib/x86_64-linux-gnu/libc.so.6"))[:1]:
         if os.path.exists(machine_file):
             files.append((os.path.realpath(machine_file), False))
-    main_file = None
+    # The main file: an executable that keeps its section count in section 0.
     executable = os.path.join(tmp, "gcc.elf")
-    if executable in built:
-        main_file = os.path.join(tmp, "extended.elf")
-        extended_numbering(executable, main_file)
-        files.append((main_file, True))
+    main_file = os.path.join(tmp, "extended.elf")
+    extended_numbering(executable if executable in built else files[0][0], main_file)
+    files.append((main_file, True))
     for path, old_names in files:
         if open(path, "rb").read(4) == b"\x7fELF":
             compare_file(zv, check, path, old_names)
-    if main_file:
+    if True:
         data = open(main_file, "rb").read()
         shoff, = struct.unpack_from("<Q", data, 0x28)
         fields = [(4, 1, "little"), (5, 1, "little"), (0x20, 8, "little"), (0x28, 8, "little"),

@@ -53,7 +53,9 @@ CPU_NAMES = {"POWERPC": "PPC", "POWERPC64": "PPC64", "X86": "I386"}
 
 
 def run(cmd):
-    return subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
+    # Times in UTC, as zvfmt runs zv.
+    return subprocess.run(cmd, capture_output=True, text=True, check=True,
+                          env=dict(os.environ, TZ="UTC0")).stdout
 
 
 def readobj_header(path):
@@ -321,7 +323,6 @@ def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("Mach-O")
     if not all(zvfmt.need_tool(t) for t in ("llvm-readobj", "llvm-objdump")):
-        check.finish()
         return
     tmp = zvfmt.scratch_dir()
     files = []

@@ -6,6 +6,7 @@ of clang, compared with llvm-readobj (and objdump -p for the three fields
 llvm-readobj leaves out)."""
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -83,6 +84,8 @@ def readobj(path):
 
 def objdump_fields(path):
     out = {}
+    if not shutil.which("objdump"):
+        return out
     text = subprocess.run(["objdump", "-p", path], capture_output=True, text=True).stdout
     for line in text.splitlines():
         words = line.split()
@@ -248,10 +251,9 @@ def build(cmd):
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("PE")
-    tools = all(zvfmt.need_tool(t) for t in ("clang", "lld-link", "llvm-readobj", "objdump"))
-    if not tools:
-        check.finish()
+    if not (zvfmt.need_tool("llvm-readobj") and zvfmt.need_tool("clang")):
         return
+    linker = zvfmt.need_tool("lld-link")
     tmp = zvfmt.scratch_dir()
     source = os.path.join(tmp, "prog.c")
     open(source, "w").write("int g = 5;\nconst char msg[] = \"hello\";\n"
@@ -264,6 +266,8 @@ def main():
                       "-mno-incremental-linker-compatible", source, "-o", obj]):
             continue
         objects.append(obj)
+        if not linker:
+            continue
         link = ["lld-link", "/brepro", "/nodefaultlib", "/machine:" + machine, obj]
         exe, dll = os.path.join(tmp, target + ".exe"), os.path.join(tmp, target + ".dll")
         if build(link + ["/entry:mainCRTStartup", "/subsystem:console", "/out:" + exe]):
@@ -283,14 +287,17 @@ def main():
         compare_image(zv, check, path)
     for path in objects:
         compare_object(zv, check, path)
+    views = [["-d", "pe_dos"], NT, NT + ["-f", "DataDirectory", "-v", "+"],
+             NT + ["-f", "sections", "-v", "+"], ["-d", "pe_coff", "-f", "sections"]]
     if main_file in images:
         data = open(main_file, "rb").read()
         lfanew, = struct.unpack_from("<I", data, 0x3C)
         fields = [(0x3C, 4, "little"), (lfanew + 6, 2, "little"), (lfanew + 20, 2, "little"),
                   (lfanew + 24, 2, "little"), (lfanew + 24 + 108, 4, "little")]
-        views = [["-d", "pe_dos"], NT, NT + ["-f", "DataDirectory", "-v", "+"],
-                 NT + ["-f", "sections", "-v", "+"], ["-d", "pe_coff", "-f", "sections"]]
         zvfmt.check_mutations(zv, check, INI, views, main_file, fields)
+    elif objects:
+        fields = [(2, 2, "little"), (8, 4, "little"), (16, 2, "little")]
+        zvfmt.check_mutations(zv, check, INI, views, objects[0], fields)
     check.finish()
 
 
