@@ -424,9 +424,7 @@ def main():
             [(".MIPS.options", 0x7000000d, 0), (".MIPS.abiflags", 0x7000002a, 2)])
     files += [(os.path.join(tmp, f), False) for f in ("x86.o", "riscv.o", "mips.o")]
     built = built_files(tmp)
-    # Each print-out of the file of 0xff00 sections lays out all of them
-    # for every line, so its earlier names are left out.
-    files += [(path, not path.endswith("many.o")) for path in built]
+    files += [(path, True) for path in built]
     for machine_file in ["/bin/true", "/usr/bin/env"] + \
             sorted(glob.glob("/lib/x86_64-linux-gnu/libc.so.6"))[:1]:
         if os.path.exists(machine_file):
