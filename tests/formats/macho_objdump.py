@@ -148,11 +148,26 @@ def compare_section(check, what, fields, want):
     check.equal(what + " attributes", attributes, sorted(want["attributes"].split()))
 
 
-def compare_command(zv, check, what, path, at, row, want, wide):
+class Target:
+    """A Mach-O file, or a slice of a universal file, `base` bytes into the
+    file zv reads; the other readers read the slice as a file of its own."""
+
+    def __init__(self, zv_file, ref_file=None, base=0):
+        self.zv_file, self.ref_file, self.base = zv_file, ref_file or zv_file, base
+        self.data = open(self.ref_file, "rb").read()
+        big = self.data[:4] in (b"\xfe\xed\xfa\xce", b"\xfe\xed\xfa\xcf")
+        self.order = ">" if big else "<"
+        self.tag = os.path.basename(zv_file) + (f"@{base:#x}" if base else "")
+
+    def args(self, *view, at=0):
+        return ["-S", f"macho_base={self.base}", *view, "-a", str(self.base + at), self.zv_file]
+
+
+def compare_command(zv, check, what, t, at, row, want, wide):
     cmd, cmdsize, *parts = row
     check.equal(what + " cmd", cmd, want["cmd"])
     check.equal(what + " cmdsize", int(cmdsize), int(want["cmdsize"]))
-    raw = struct.unpack_from(ORDER[path] + "I", DATA[path], at)[0]
+    raw = struct.unpack_from(t.order + "I", t.data, at)[0]
     kind = DECODED.get(raw)
     check.equal(what + " decoded parts", len(parts), 1 if kind else 0)
     if not kind:
@@ -172,8 +187,8 @@ def compare_command(zv, check, what, path, at, row, want, wide):
                     [] if want["flags"] == "(none)" else sorted(want["flags"].split()))
         check.equal(what + " sections", fields["sections"],
                     "macho_section_64" if kind == "segment_64" else "macho_section")
-        rows, end = zv.elements(INI, ["-d", "macho_" + kind, "-a", str(at + 8), "-f", "sections",
-                                      "-v", "+", path])
+        rows, end = zv.elements(INI, t.args("-d", "macho_" + kind, "-f", "sections", "-v", "+",
+                                            at=at + 8))
         check.equal(what + " section count", len(rows), len(want["sections"]))
         if not want["sections"]:
             check.equal(what + " no sections", end, "no elements")
@@ -211,8 +226,8 @@ def compare_command(zv, check, what, path, at, row, want, wide):
             check.equal(what + " platform", fields["platform"].lower(), want["platform"])
             check.equal(what + " ntools", int(fields["ntools"]), int(want["ntools"]))
             check.equal(what + " tools", fields["tools"], "macho_build_tool")
-            rows, end = zv.elements(INI, ["-d", "macho_build_version", "-a", str(at + 8),
-                                          "-f", "tools", "-v", "+", path])
+            rows, end = zv.elements(INI, t.args("-d", "macho_build_version", "-f", "tools",
+                                                "-v", "+", at=at + 8))
             tools = want.get("tool_list", [])
             check.equal(what + " tool count", len(rows), len(tools))
             for i, ((tool, version), ref) in enumerate(zip(rows, tools)):
@@ -224,17 +239,11 @@ def compare_command(zv, check, what, path, at, row, want, wide):
             check.equal(f"{what} {name}", num(fields[name]), int(want[name], 0))
 
 
-DATA, ORDER = {}, {}
-
-
-def compare_file(zv, check, path):
-    tag = os.path.basename(path)
-    data = DATA[path] = open(path, "rb").read()
-    big = data[:4] in (b"\xfe\xed\xfa\xce", b"\xfe\xed\xfa\xcf")
-    ORDER[path] = ">" if big else "<"
+def compare_file(zv, check, t):
+    tag, path, data = t.tag, t.ref_file, t.data
     wide = data[:4] in (b"\xfe\xed\xfa\xcf", b"\xcf\xfa\xed\xfe")
     ref = readobj_header(path)
-    shown = zv.members(INI, ["-d", "macho_header", path])
+    shown = zv.members(INI, t.args("-d", "macho_header"))
     check.equal(f"{tag} magic", shown["magic"], "++ " + ("MH_MAGIC_64" if wide else "MH_MAGIC"))
     check.equal(f"{tag} cpusubtype", num(shown["cpusubtype"]), ref["CpuSubType"] & 0xFFFFFF)
     check.equal(f"{tag} ncmds", int(shown["ncmds"]), int(ref["NumOfLoadCommands"]))
@@ -255,7 +264,7 @@ def compare_file(zv, check, path):
     check.equal(f"{tag} caps", "LIB64" if caps == 0x80 else "0x%02x" % caps, line[3])
     check.equal(f"{tag} filetype name", shown["filetype"], line[4])
 
-    text = zv.run(INI, ["-d", "macho_header", "-f", "commands", "-v", "A++", path])
+    text = zv.run(INI, t.args("-d", "macho_header", "-f", "commands", "-v", "A++"))
     rows = []
     for line in text.splitlines():
         address, _, rest = line.partition(" : ")
@@ -265,9 +274,59 @@ def compare_file(zv, check, path):
     check.equal(f"{tag} command count", len(rows), min(len(want), MAX_LINES))
     at = 32 if wide else 28
     for i, ((address, row), ref_command) in enumerate(zip(rows, want)):
-        check.equal(f"{tag} command {i} address", address, at)
-        compare_command(zv, check, f"{tag} command {i}", path, address, row, ref_command, wide)
-        at += struct.unpack_from(ORDER[path] + "I", data, at + 4)[0]
+        check.equal(f"{tag} command {i} address", address, t.base + at)
+        compare_command(zv, check, f"{tag} command {i}", t, at, row, ref_command, wide)
+        at += struct.unpack_from(t.order + "I", data, at + 4)[0]
+
+
+def universal_headers(path):
+    """llvm-objdump's fat header and its architectures."""
+    out = {"archs": []}
+    for line in run(["llvm-objdump", "--macho", "--universal-headers", path]).splitlines():
+        key, _, value = line.strip().partition(" ")
+        if key == "architecture":
+            out["archs"].append({})
+        elif out["archs"]:
+            out["archs"][-1][key] = value
+        else:
+            out[key] = value
+    return out
+
+
+def compare_universal(zv, check, path, tmp):
+    tag = os.path.basename(path)
+    data = open(path, "rb").read()
+    wide = data[:4] == b"\xca\xfe\xba\xbf"
+    ref = universal_headers(path)
+    shown = zv.members(INI, ["-d", "macho_fat", path])
+    check.equal(f"{tag} magic", shown["magic"], "++ " + ref["fat_magic"])
+    check.equal(f"{tag} nfat_arch", int(shown["nfat_arch"]), int(ref["nfat_arch"]))
+    check.equal(f"{tag} archs", shown["archs"], "macho_fat_arch")
+    rows, end = zv.elements(INI, ["-d", "macho_fat", "-f", "archs", "-v", "+", path])
+    check.equal(f"{tag} arch count", len(rows), len(ref["archs"]))
+    names = ["cputype", "cpusubtype", "caps", "offset", "size", "align"] + \
+        (["reserved"] if wide else []) + ["header"]
+    for i, (row, want) in enumerate(zip(rows, ref["archs"])):
+        what = f"{tag} arch {i}"
+        check.equal(what + " fields", len(row), len(names))
+        fields = dict(zip(names, row))
+        check.equal(what + " cputype", "CPU_TYPE_" + fields["cputype"], want["cputype"])
+        check.equal(what + " caps", num(fields["caps"]), int(want["capabilities"], 16))
+        for name in ("offset", "size"):
+            check.equal(f"{what} {name}", num(fields[name]), int(want[name]))
+        check.equal(f"{what} offset width", len(fields["offset"]), 18 if wide else 10)
+        check.equal(what + " align", "2^%d (%d)" % (num(fields["align"]), 1 << num(fields["align"])),
+                    want["align"])
+        if wide:
+            # No reader shows the reserved word.
+            check.equal(what + " reserved", num(fields["reserved"]),
+                        struct.unpack_from(">I", data, 8 + 32 * i + 28)[0])
+        check.equal(what + " header", fields["header"], "macho_header")
+        # The slice, read by the others as a file of its own.
+        offset, size = int(want["offset"]), int(want["size"])
+        slice_file = os.path.join(tmp, f"{tag}.{i}")
+        open(slice_file, "wb").write(data[offset:offset + size])
+        compare_file(zv, check, Target(path, slice_file, offset))
 
 
 def big_endian(path, wide):
@@ -353,7 +412,27 @@ def main():
             else:
                 print(f"skipped: {linker}: {result.stderr.strip()[:200]}")
     for path in files:
-        compare_file(zv, check, path)
+        compare_file(zv, check, Target(path))
+    lipo = shutil.which("llvm-lipo") or shutil.which("llvm-lipo-14")
+    thin = [os.path.join(tmp, t + ".o") for t in ("x86_64-apple-macos11", "arm64-apple-macos11")]
+    if lipo and all(f in files for f in thin):
+        fat = os.path.join(tmp, "universal")
+        subprocess.run([lipo, "-create", *thin, "-output", fat], check=True)
+        compare_universal(zv, check, fat, tmp)
+        # The same with 64-bit offsets and sizes (FAT_MAGIC_64).
+        data = bytearray(open(fat, "rb").read())
+        count, = struct.unpack_from(">I", data, 4)
+        header = struct.pack(">II", 0xCAFEBABF, count)
+        for i in range(count):
+            cpu, sub, offset, size, align = struct.unpack_from(">5I", data, 8 + 20 * i)
+            header += struct.pack(">IIQQII", cpu, sub, offset, size, align, 0x5A5A0000 + i)
+        data[:len(header)] = header
+        open(fat + "64", "wb").write(data)
+        compare_universal(zv, check, fat + "64", tmp)
+        zvfmt.check_mutations(zv, check, INI, [["-d", "macho_fat", "-f", "archs", "-v", "++"]],
+                              fat, [(4, 4, "big"), (16, 4, "big"), (20, 4, "big")], cuts=2)
+    else:
+        print("skipped: llvm-lipo is not installed")
     main_file = files[-1]
     data = open(main_file, "rb").read()
     fields = [(16, 4, "little"), (20, 4, "little"), (32 + 4, 4, "little"), (32 + 64, 4, "little")]
