@@ -430,7 +430,7 @@ def main():
         open(fat + "64", "wb").write(data)
         compare_universal(zv, check, fat + "64", tmp)
         zvfmt.check_mutations(zv, check, INI, [["-d", "macho_fat", "-f", "archs", "-v", "++"]],
-                              fat, [(4, 4, "big"), (16, 4, "big"), (20, 4, "big")], cuts=2)
+                              fat, [(4, 4, "big"), (16, 4, "big"), (20, 4, "big")])
     else:
         print("skipped: llvm-lipo is not installed")
     main_file = files[-1]
