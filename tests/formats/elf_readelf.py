@@ -429,6 +429,14 @@ def main():
             sorted(glob.glob("/lib/x86_64-linux-gnu/libc.so.6"))[:1]:
         if os.path.exists(machine_file):
             files.append((os.path.realpath(machine_file), False))
+    # A class these definitions do not read: no ++, and neither class's words.
+    odd = bytearray(open(files[0][0], "rb").read())
+    odd[4] = 3
+    open(os.path.join(tmp, "class3.elf"), "wb").write(odd)
+    pairs = members_with_absent(zv, ["-d", "elf_ehdr", os.path.join(tmp, "class3.elf")])
+    check.true("class 3 ei_mag without ++", dict(pairs)["ei_mag"].startswith("-- "))
+    check.equal("class 3 words", sorted(n for n, v in pairs if v == "absent"),
+                sorted(["e_entry", "e_entry", "e_phoff", "e_phoff", "e_shoff", "e_shoff"]))
     # The main file: an executable that keeps its section count in section 0.
     executable = os.path.join(tmp, "gcc.elf")
     main_file = os.path.join(tmp, "extended.elf")
