@@ -14,8 +14,8 @@ import zvfmt
 
 INI = "examples/elf.ini"
 MACHINES = {"Advanced Micro Devices X86-64": "x86-64", "Intel 80386": "x86", "PowerPC": "PowerPC",
-            "PowerPC64": "PowerPC64", "RISC-V": "RISC-V", "MIPS R3000": "MIPS", "AArch64": "AArch64",
-            "None": "none"}
+            "PowerPC64": "PowerPC64", "RISC-V": "RISC-V", "MIPS R3000": "MIPS",
+            "AArch64": "AArch64", "None": "none"}
 OSABI = {"UNIX - System V": "SYSV", "UNIX - GNU": "GNU", "UNIX - FreeBSD": "FREEBSD"}
 # zv's names where readelf writes another one.
 SH_TYPES = {"GNU_verdef": "VERDEF", "GNU_verneed": "VERNEED", "GNU_versym": "VERSYM"}
@@ -97,7 +97,8 @@ def section_headers(path):
         if match and i + 2 < len(lines) and lines[i + 2].strip().startswith("["):
             words = lines[i + 1].split()
             flag_text = lines[i + 2].split(":", 1)[1].strip()
-            rows.append({"name": names[int(match.group(1))], "sh_type": words[0], "sh_addr": int(words[1], 16),
+            rows.append({"name": names[int(match.group(1))], "sh_type": words[0],
+                         "sh_addr": int(words[1], 16),
                          "sh_offset": int(words[2], 16), "sh_size": int(words[3], 16),
                          "sh_entsize": int(words[4], 16), "sh_link": int(words[5]),
                          "sh_info": int(words[6]), "sh_addralign": int(words[7]),
@@ -135,7 +136,7 @@ def present_members(check, tag, pairs, wide):
         if value == "absent":
             shown.setdefault(name + " absent", 0)
             shown[name + " absent"] += 1
-        elif name in shown and name not in ("p_flags",):
+        elif name in shown:
             check.true(f"{tag} {name} shown twice", False)
         else:
             shown[name] = value
@@ -162,7 +163,8 @@ def compare_header(zv, check, tag, path, data, name="elf_ehdr"):
     check.equal(f"{tag} ei_osabi", shown["ei_osabi"], OSABI.get(ref["OS/ABI"], ref["OS/ABI"]))
     check.equal(f"{tag} ei_abiversion", shown["ei_abiversion"], ref["ABI Version"])
     check.equal(f"{tag} e_type", shown["e_type"], ref["Type"].split()[0])
-    check.equal(f"{tag} e_machine", shown["e_machine"], MACHINES.get(ref["Machine"], ref["Machine"]))
+    check.equal(f"{tag} e_machine", shown["e_machine"],
+                MACHINES.get(ref["Machine"], ref["Machine"]))
     check.equal(f"{tag} e_version", int(shown["e_version"]), int(ref["e_version"], 16))
     check.equal(f"{tag} e_entry", number(shown["e_entry"]), int(ref["Entry point address"], 16))
     check.equal(f"{tag} e_phoff", number(shown["e_phoff"]),

@@ -96,8 +96,6 @@ def objdump_commands(path):
             continue
         key, _, value = line.strip().partition(" ")
         target = current["sections"][-1] if current["sections"] else current
-        if key in ("tool", "version") and "tool" in current:
-            current.setdefault("tools", []).append({})
         if key == "tool":
             current.setdefault("tool_list", []).append({"tool": value.strip()})
         elif key == "version" and "tool_list" in current:
@@ -122,6 +120,10 @@ def version_text(value, whole=False):
     return text + (f".{value & 0xff}" if value & 0xff or whole else "")
 
 
+def align_text(power):
+    return "2^%d (%d)" % (power, 1 << power)
+
+
 def prot_text(text):
     value = 0 if text == "0" else sum({"READ": 1, "WRITE": 2, "EXECUTE": 4}[w]
                                       for w in text.split("|"))
@@ -140,8 +142,7 @@ def compare_section(check, what, fields, want):
     check.equal(what + " segname", segname, want["segname"])
     for name in ("addr", "size", "offset", "reloff", "nreloc", "reserved1", "reserved2"):
         check.equal(f"{what} {name}", num(fields[name]), int(want[name], 0))
-    check.equal(what + " align", "2^%d (%d)" % (num(fields["align"]), 1 << num(fields["align"])),
-                want["align"])
+    check.equal(what + " align", align_text(num(fields["align"])), want["align"])
     words = fields["flags"].split("|")
     check.equal(what + " type", words[0], want["type"])
     attributes = sorted(words[1:]) or ["(none)"]
@@ -180,7 +181,8 @@ def compare_command(zv, check, what, t, at, row, want, wide):
         check.equal(what + " segname", name, want["segname"])
         for name in ("vmaddr", "vmsize", "fileoff", "filesize", "nsects"):
             check.equal(f"{what} {name}", num(fields[name]), int(want[name], 0))
-        check.equal(f"{what} vmaddr width", len(fields["vmaddr"]), 18 if kind == "segment_64" else 10)
+        check.equal(f"{what} vmaddr width", len(fields["vmaddr"]),
+                    18 if kind == "segment_64" else 10)
         for name in ("maxprot", "initprot"):
             check.equal(f"{what} {name}", prot_text(fields[name]), want[name])
         check.equal(what + " flags", names_text(fields["flags"]),
@@ -315,8 +317,7 @@ def compare_universal(zv, check, path, tmp):
         for name in ("offset", "size"):
             check.equal(f"{what} {name}", num(fields[name]), int(want[name]))
         check.equal(f"{what} offset width", len(fields["offset"]), 18 if wide else 10)
-        check.equal(what + " align", "2^%d (%d)" % (num(fields["align"]), 1 << num(fields["align"])),
-                    want["align"])
+        check.equal(what + " align", align_text(num(fields["align"])), want["align"])
         if wide:
             # No reader shows the reserved word.
             check.equal(what + " reserved", num(fields["reserved"]),

@@ -122,15 +122,11 @@ def flag_names(text, prefix):
     return set() if text == "0" else {prefix + w for w in text.split("|") if not w.startswith("0x")}
 
 
-def flags_value(text, names):
-    """The bits of a flag text whose names are those of the reader."""
-    return sum(int(w, 16) for w in text.split("|") if w.startswith("0x"))
-
-
 def compare_flags(check, what, text, want, prefix):
     value, names = want
     check.equal(what + " names", flag_names(text, prefix), set(names))
-    rest = flags_value(text, names)
+    # Bits without a name show as a number; the reader names every bit set.
+    rest = sum(int(w, 16) for w in text.split("|") if w.startswith("0x"))
     check.true(f"{what} has only named bits besides {rest:#x}", rest == 0)
 
 
