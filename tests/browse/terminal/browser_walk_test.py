@@ -73,7 +73,8 @@ def open_program_headers(t):
     t.send("Enter")
     t.wait_for("^members of elf64_ehdr at 0x00000000")
     t.send("f")
-    prompt(t, "find: ", "e_phoff")
+    # The ELF64 copy of e_phoff, the one with a value (the ELF32 one is absent).
+    prompt(t, "find: ", "0x0000000000000040->elf64_phdr")
     prompt(t, "forwards: yes no", "")
     t.wait_for("^found pattern ok")
     t.send("Enter")
