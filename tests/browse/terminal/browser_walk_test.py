@@ -120,8 +120,9 @@ def test_walk_step_slide_filter_retype_edit_save_and_leave():
                    "p_type +: \\+\\+ GNU_STACK\np_flags +: \\+\\+ R\\|W")
         # Only the address lines, then back.
         t.send("i")
-        prompt(t, "include lines matching: ", "addr")
-        text = t.wait_for(f"^members of elf64_phdr at 0x{stack:08x}, include addr")
+        # The ELF64 copies, those with a value (the ELF32 ones are absent).
+        prompt(t, "include lines matching: ", "addr  : ++")
+        text = t.wait_for(f"^members of elf64_phdr at 0x{stack:08x}, include addr  : \\+\\+")
         lines = [line.split(":")[0].strip() for line in text.splitlines()[3:] if line.strip()]
         if lines != ["p_vaddr", "p_paddr"]:
             raise Failure(f"included lines: {lines}\n{text}")
