@@ -11,9 +11,14 @@ FieldPlace LineDatumFlMember::place() const {
     const Defn* parent = field->parent;
     if (!parent || !parent->follows_data) return LineDatumFl::place();
     auto layout = instance_layout(*parent, base);
-    if (const FieldPlace* p = layout->place(*field)) return *p;
+    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+        if (layout->fields[i] == field) return layout->places[i];
+        if (layout->places[i].failed) break;
+    }
+    // The walk stopped before this field: it has only its fixed place.
     FieldPlace failed;
     failed.failed = true;
+    failed.address = address;
     return failed;
 }
 
