@@ -6,6 +6,8 @@
 
 #include "browse/line_datum_fl_member.h"
 #include "browse/panel_data_elems.h"
+#include "browse/panel_data_lelems.h"
+#include "browse/panel_data_lines.h"
 #include "browse/panel_data_members.h"
 #include "browse/panel_data_parents.h"
 #include "browse/start_panel.h"
@@ -231,23 +233,58 @@ TEST_F(LayoutPanelsTest, ElementsPastTheDataOrFailedShowQuestionMarks) {
 TEST_F(LayoutPanelsTest, ParentsLeaveOutFieldsWhoseOffsetFollowsTheData) {
     parse(R"(def inner { n8 dec "x"; })"
           "\n"
+          R"(def rec { n8 dec "len"; buf "len" "data"; })"
+          "\n"
+          R"(def ordered be "[n8 .]" { n16 hex "v"; })"
+          "\n"
           R"(def fixed { n16 "a"; inner "in"; })"
           "\n"
           R"(def moving { n8 dec "n"; n8 count "n" "pad"; inner "in"; })"
           "\n"
           R"(def placed { n8 dec "n"; inner addr "0x500" "in"; n8 "b"; })"
           "\n"
-          R"(def before { inner "in"; n8 count "1" "later"; })");
+          R"(def varying { n8 dec "n"; inner "in"; buf "n" "tail"; })"
+          "\n"
+          // Fixed offsets after fields that follow the data: buf N D
+          // always takes N bytes, a byte order leaves the size alone, and
+          // a field placed by an address takes no space.
+          R"(def afterrecs { buf 4 rec "recs"; inner "in"; })"
+          "\n"
+          R"(def afterorder { ordered "o"; inner "in"; })"
+          "\n"
+          R"(def afteraddr { n8 addr "0x10" "far"; inner "in"; })");
+    place(0xf0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 9, 1, 2, 3});
     PanelDataMembers m(0x100, def("inner"));
     EXPECT_EQ(press(m, 0, key_alt_letter('P')), 1);
     auto* parents = last_opened<PanelDataParents>();
     ASSERT_NE(parents, nullptr);
+    settings().show_offsets = settings().show_lengths = true;
     Lines got = texts(*parents);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2], "... 2 containing fields whose offset follows the data left out");
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[5], "... 2 containing fields whose offset follows the data left out");
     got.pop_back();
-    std::sort(got.begin(), got.end()); // in the order of the def table
-    EXPECT_EQ(got, (Lines{"in                   : before", "in                   : fixed"}));
+    std::sort(got.begin(), got.end()); // they come in the order of the def table
+    EXPECT_EQ(got, (Lines{"+0x00000000 : L 0x00000001 : in                   : afteraddr",
+                          "-0x00000001 : L 0x00000005 : in                   : varying",
+                          "-0x00000002 : L 0x00000003 : in                   : afterorder",
+                          "-0x00000002 : L 0x00000003 : in                   : fixed",
+                          "-0x00000004 : L 0x00000005 : in                   : afterrecs"}));
+}
+
+TEST_F(LayoutPanelsTest, ListOfInstancesOfVaryingSize) {
+    parse(R"(def node { n8 dec "len"; buf "len" asc "name"; n16 hex ptr node "next"; })");
+    place(0x200, {2, 'a', 'b', 0x10, 0x02});
+    place(0x210, {3, 'c', 'd', 'e', 0, 0});
+    settings().show_addresses = settings().show_lengths = true;
+    PanelDataLelems l(0x200, field("node", "next"), 2);
+    EXPECT_EQ(texts(l), (Lines{"0x00000200 : L 0x00000005 : [0x000] : {2,\"ab\",0x0210->node}",
+                               "0x00000210 : L 0x00000006 : [0x001] : {3,\"cde\",0x0000->node}",
+                               "... can't follow null pointer at 0x00000214"}));
+    // Each element's byte range is its own instance's.
+    EXPECT_EQ(press(l, 1, 't'), 1);
+    ASSERT_NE(last_opened<PanelDataLines>(), nullptr);
+    EXPECT_EQ(last_opened<PanelDataLines>()->title_prefix(),
+              "text length 0x00000006 at 0x00000210");
 }
 
 } // namespace
