@@ -11,15 +11,12 @@ FieldPlace LineDatumFlMember::place() const {
     const Defn* parent = field->parent;
     if (!parent || !parent->follows_data) return LineDatumFl::place();
     auto layout = instance_layout(*parent, base);
-    for (std::size_t i = 0; i < layout->fields.size(); ++i) {
-        if (layout->fields[i] == field) return layout->places[i];
-        if (layout->places[i].failed) break;
-    }
-    // The walk stopped before this field: it has only its fixed place.
-    FieldPlace failed;
-    failed.failed = true;
-    failed.address = address;
-    return failed;
+    FieldPlace p;
+    p.failed = true;
+    if (const FieldPlace* laid = layout->place(*field)) p = *laid;
+    // A field the walk never reached has only its fixed place.
+    if (p.failed && p.address == 0) p.address = address;
+    return p;
 }
 
 SharedStr LineDatumFlMember::text() const {

@@ -228,6 +228,11 @@ TEST_F(LayoutPanelsTest, ElementsPastTheDataOrFailedShowQuestionMarks) {
                                "0x00000301 : +0x00000001 : L 0x00000000 : after : ???"}));
     EXPECT_EQ(press(b, 1, key_enter), 1);
     EXPECT_EQ(status(), "the field can't be laid out");
+    // A byte order that can't be read fails every field.
+    parse(R"(def ordered be "[n8 .]" { n8 dec "a"; n16 hex "b"; })");
+    PanelDataMembers o(0x8000, def("ordered"));
+    EXPECT_EQ(texts(o), (Lines{"0x00008000 : +0x00000000 : L 0x00000000 : a : ???",
+                               "0x00008001 : +0x00000001 : L 0x00000000 : b : ???"}));
 }
 
 TEST_F(LayoutPanelsTest, ParentsLeaveOutFieldsWhoseOffsetFollowsTheData) {
