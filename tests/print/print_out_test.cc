@@ -115,6 +115,17 @@ TEST_F(PrintOutTest, StartFieldWithACountTextPrintsTheInstancesElements) {
     for (const auto& c : cases) EXPECT_EQ(print("table", c.at, c.field, 1), c.printed) << c.field;
 }
 
+TEST_F(PrintOutTest, SelfPointersWithACountTextAreAnArrayAndWithAnIfTextAList) {
+    parse(R"(def node { n8 dec "n"; n8 hex count "n" ptr node "kids"; })"
+          "\n"
+          R"(def lnode { n8 dec "v"; n8 hex if "v" ptr lnode "next"; })");
+    place(0, {2, 3, 0, 1, 4, 0, 0, 0});
+    EXPECT_EQ(print("node", 0, "kids", 0), "[0x000] : 0x03->node\n[0x001] : 0x00->node\n");
+    EXPECT_EQ(print("lnode", 0, "next", 1),
+              "[0x000] : {2,0x03->lnode}\n[0x001] : {1,0x04->lnode}\n[0x002] : {4,0x00->lnode}\n"
+              "... can't follow null pointer at 0x00000005\n");
+}
+
 TEST_F(PrintOutTest, StartDefWithAByteOrderTextPrintsTheChosenOrder) {
     // The first byte chooses: non-zero is big-endian for be, little for le.
     parse(R"(def b be "[n8 .]" { n8 dec "flag"; n16 hex "v"; 2 n16 hex open "arr"; })"
