@@ -5,6 +5,7 @@
 
 #include "browse/panel_data_elems.h"
 #include "browse/panel_data_lines.h"
+#include "browse/panel_data_map.h"
 #include "browse/panel_data_members.h"
 #include "tui/key_codes.h"
 
@@ -148,6 +149,20 @@ TEST_F(LayoutKeysTest, ByteOrderFromTheDataIsNotTheFieldsToChange) {
     ASSERT_TRUE(file.save());
     const Bytes saved = file_bytes(file.path);
     EXPECT_EQ(Bytes(saved.begin() + 9, saved.end()), (Bytes{0, 0xcd, 0xab}));
+
+    // The maplets test the value as the instance reads it (0x109 was
+    // just written).
+    parse(R"(map m { "BE" 0x1234 : 0xffff "LE" 0xabcd : 0xffff })"
+          "\n"
+          R"(def mapped be "[n8 .]" { n8 "big"; n16 map m "f"; })");
+    PanelDataMembers m(0x100, def("mapped"));
+    const Lines maplets[] = {{"BE : 1", "LE : 0"}, {"BE : 0", "LE : 1"}};
+    for (const Lines& expected : maplets) {
+        EXPECT_EQ(press(m, 1, 'M'), 1);
+        ASSERT_NE(last_opened<PanelDataMap>(), nullptr);
+        EXPECT_EQ(texts(*last_opened<PanelDataMap>()), expected);
+        m.step(9);
+    }
 
     // le with a non-zero text: little-endian, whatever the field says.
     PanelDataMembers little(0x100, def("l"));
