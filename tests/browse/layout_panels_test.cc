@@ -80,24 +80,30 @@ TEST_F(LayoutPanelsTest, MembersPanelSteppedToTheNextEntryShowsItsOwnFields) {
         "0x00001029 : +0x00000016 : L 0x00000001 : data         : @5a",
     };
     settings().step_delta = 0x13;
+    // Each move there, and the matching move back.
     const struct {
         int key;
         const char* typed;
-        uint64_t back; // what brings the panel back to the first entry
-    } moves[] = {{'.', "0x1013\r", '.'}, {',', "0x13\r", ','}, {'>', "", '<'}};
+        int back;
+        const char* back_typed;
+    } moves[] = {
+        {'.', "0x1013\r", '.', "0x1000\r"}, {',', "0x13\r", ',', "-0x13\r"}, {'>', "", '<', ""}};
     for (const auto& m : moves) {
         PanelDataMembers p(0x1000, def("lh"));
         EXPECT_EQ(texts(p), first_entry);
         EXPECT_EQ(press(p, 3, m.key, m.typed), 1) << char(m.key);
         EXPECT_EQ(p.address, 0x1013u) << char(m.key);
         EXPECT_EQ(texts(p), second_entry) << char(m.key);
-        press(p, 0, int(m.back), m.key == '.' ? "0x1000\r" : m.key == ',' ? "-0x13\r" : "");
+        EXPECT_EQ(press(p, 0, m.back, m.back_typed), 1) << char(m.back);
         EXPECT_EQ(texts(p), first_entry) << char(m.key);
     }
     // One byte at a time: every instance on the way is laid out afresh.
     PanelDataMembers p(0x1000, def("lh"));
     for (int i = 0; i < 0x13; ++i) press(p, 0, ')');
     EXPECT_EQ(texts(p), second_entry);
+    for (int i = 0; i < 0x13; ++i) press(p, 0, '(');
+    EXPECT_EQ(texts(p), first_entry);
+    press(p, 0, '.', "0x1013\r");
     all_columns(false);
     EXPECT_EQ(texts(p)[4], "name         : \"longer.txt\"");
 }
