@@ -14,8 +14,8 @@ FieldPlace LineDatumFl::place() const {
     p.element_size = length;
     p.extent = field->count * length;
     p.order = order;
-    // A parents or list line's instance of a def of varying size is as
-    // long as its own layout.
+    // One instance of a def of varying size (a parents, list or element
+    // line's) is as long as its own layout.
     const Defn* def = field->def;
     if (field->type == ft_def && def && def->follows_data && field->count == 1 && !field->layout) {
         p.element_size = p.extent = instance_layout(*def, address)->size;

@@ -14,7 +14,8 @@ FieldPlace LineDatumFlMember::place() const {
     FieldPlace p;
     p.failed = true;
     if (const FieldPlace* laid = layout->place(*field)) p = *laid;
-    // A field the walk never reached has only its fixed place.
+    // The walk stopped before it set this field's place: only the fixed
+    // one is known.
     if (p.failed && p.address == 0) p.address = address;
     return p;
 }
