@@ -5,8 +5,7 @@
 #include "render/value_format.h"
 
 LineDatumFl::LineDatumFl(uint64_t address, uint64_t base, Field* field, int32_t tagged)
-    : LineDatum(tagged), address(address), field(field), base(base),
-      length(field->element_size) {}
+    : LineDatum(tagged), address(address), field(field), base(base), length(field->element_size) {}
 
 FieldPlace LineDatumFl::place() const {
     FieldPlace p;
@@ -15,6 +14,12 @@ FieldPlace LineDatumFl::place() const {
     p.element_size = length;
     p.extent = field->count * length;
     p.order = order;
+    // One instance of a def of varying size (a parents, list or element
+    // line's) is as long as its own layout.
+    const Defn* def = field->def;
+    if (field->type == ft_def && def && def->follows_data && field->count == 1 && !field->layout) {
+        p.element_size = p.extent = instance_layout(*def, address)->size;
+    }
     return p;
 }
 

@@ -11,10 +11,13 @@ FieldPlace LineDatumFlMember::place() const {
     const Defn* parent = field->parent;
     if (!parent || !parent->follows_data) return LineDatumFl::place();
     auto layout = instance_layout(*parent, base);
-    if (const FieldPlace* p = layout->place(*field)) return *p;
-    FieldPlace failed;
-    failed.failed = true;
-    return failed;
+    FieldPlace p;
+    p.failed = true;
+    if (const FieldPlace* laid = layout->place(*field)) p = *laid;
+    // The walk stopped before it set this field's place: only the fixed
+    // one is known.
+    if (p.failed && p.address == 0) p.address = address;
+    return p;
 }
 
 SharedStr LineDatumFlMember::text() const {

@@ -7,6 +7,32 @@
 #include <string>
 
 namespace {
+
+bool size_varies(const Defn& d);
+
+// Whether the bytes the field takes differ between instances; a field
+// placed by an address takes none, and buf N D always takes N.
+bool extent_varies(const Field& f) {
+    if (const FieldLayout* l = f.layout.get()) {
+        if (!l->addr_text.empty()) return false;
+        if (!l->count_text.empty() || !l->if_text.empty() || !l->while_text.empty() ||
+            !l->length_text.empty())
+            return true;
+        if (l->records) return false;
+    }
+    return f.type == ft_def && f.def && size_varies(*f.def);
+}
+
+// A def whose layout follows the data only in byte order, or in fields
+// placed apart, still has one size (defs nest only defs declared before).
+bool size_varies(const Defn& d) {
+    if (!d.follows_data) return false;
+    for (const LayoutStep& s : d.steps) {
+        if (s.kind == LayoutStep::place && extent_varies(*s.field)) return true;
+    }
+    return false;
+}
+
 // Whether the field's place in its def's instances depends on their data:
 // a step before it lays out from the data, or it does itself.
 bool offset_varies(const Defn& p, const Field& f) {
@@ -14,8 +40,7 @@ bool offset_varies(const Defn& p, const Field& f) {
     for (const LayoutStep& s : p.steps) {
         if (s.kind != LayoutStep::place) continue;
         if (s.field == &f) return f.layout && !f.layout->addr_text.empty();
-        if (s.field->layout && s.field->layout->addr_text.empty()) return true;
-        if (s.field->def && s.field->def->follows_data && s.field->type == ft_def) return true;
+        if (extent_varies(*s.field)) return true;
     }
     return false;
 }

@@ -21,7 +21,9 @@ PanelData* make_start_panel(Defn* def, uint64_t address, const Field* field, int
     // The raised detail goes to the panel alone: every session may start on
     // the same field, and the field's own detail must stay as declared.
     const uint16_t detail = start_detail_of(*field, start_detail);
-    if ((field->flags & attr_ptr) && field->count == 1 && field->target_name == def->name) {
+    // A count from the data makes an array, even of one.
+    const bool single = !shows_as_array(*field, fixed_place(*field, 0));
+    if ((field->flags & attr_ptr) && single && field->target_name == def->name) {
         return new PanelDataLelems(address, field, detail);
     }
     FieldPlace place;

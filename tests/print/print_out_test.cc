@@ -91,6 +91,55 @@ TEST_F(PrintOutTest, LinkedListThroughASelfPointingField) {
               "... looped back to 0x00000010\n");
 }
 
+TEST_F(PrintOutTest, StartFieldWithACountTextPrintsTheInstancesElements) {
+    parse(R"(def rec { n8 dec "len"; buf "len" asc "text"; })"
+          "\n"
+          R"(def table { n8 dec "n"; n16 count "n" hex "items"; rec count "n" "recs"; })");
+    place(0x100, {2, 0x34, 0x12, 0x78, 0x56, 1, 'a', 3, 'b', 'c', 'd'});
+    place(0x200, {0});
+    settings().show_offsets = settings().show_lengths = true;
+    const struct {
+        uint64_t at;
+        const char* field;
+        const char* printed;
+    } cases[] = {
+        {0x100, "items",
+         "+0x00000000 : L 0x00000002 : [0x000] : 0x1234\n"
+         "+0x00000002 : L 0x00000002 : [0x001] : 0x5678\n"},
+        {0x100, "recs",
+         "+0x00000000 : L 0x00000002 : [0x000] : {1,\"a\"}\n"
+         "+0x00000002 : L 0x00000004 : [0x001] : {3,\"bcd\"}\n"},
+        {0x200, "items", "no elements\n"},
+        {0x200, "recs", "no elements\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(print("table", c.at, c.field, 1), c.printed) << c.field;
+}
+
+TEST_F(PrintOutTest, SelfPointersWithACountTextAreAnArrayAndWithAnIfTextAList) {
+    parse(R"(def node { n8 dec "n"; n8 hex count "n" ptr node "kids"; })"
+          "\n"
+          R"(def lnode { n8 dec "v"; n8 hex if "v" ptr lnode "next"; })");
+    place(0, {2, 3, 0, 1, 4, 0, 0, 0});
+    EXPECT_EQ(print("node", 0, "kids", 0), "[0x000] : 0x03->node\n[0x001] : 0x00->node\n");
+    EXPECT_EQ(print("lnode", 0, "next", 1),
+              "[0x000] : {2,0x03->lnode}\n[0x001] : {1,0x04->lnode}\n[0x002] : {4,0x00->lnode}\n"
+              "... can't follow null pointer at 0x00000005\n");
+}
+
+TEST_F(PrintOutTest, StartDefWithAByteOrderTextPrintsTheChosenOrder) {
+    // The first byte chooses: non-zero is big-endian for be, little for le.
+    parse(R"(def b be "[n8 .]" { n8 dec "flag"; n16 hex "v"; 2 n16 hex open "arr"; })"
+          "\n"
+          R"(def l le "[n8 .]" { n8 dec "flag"; n16 be hex "v"; })");
+    place(0x10, {1, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc});
+    place(0x20, {0, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc});
+    EXPECT_EQ(print("b", 0x10, nullptr, 0), "flag : 1\nv    : 0x1234\narr  : [0x5678,0x9abc]\n");
+    EXPECT_EQ(print("b", 0x20, nullptr, 0), "flag : 0\nv    : 0x3412\narr  : [0x7856,0xbc9a]\n");
+    EXPECT_EQ(print("b", 0x10, "arr", 1), "[0x000] : 0x5678\n[0x001] : 0x9abc\n");
+    EXPECT_EQ(print("l", 0x10, nullptr, 0), "flag : 1\nv    : 0x3412\n");
+    EXPECT_EQ(print("l", 0x20, nullptr, 0), "flag : 0\nv    : 0x1234\n");
+}
+
 TEST_F(PrintOutTest, LinesAreCutAt500AndUnprintableBytesShowAsDots) {
     parse(R"(def d { buf 600 asc "b"; })");
     place(0x10004000, std::vector<uint8_t>(600, 'x'));
