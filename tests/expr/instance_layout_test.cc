@@ -159,6 +159,14 @@ const LayoutCase layout_cases[] = {
      "03 01 aa 00 7a", "n+0*1=1 recs+1*2{+1:2,+3:1}=3 z+4*1=1 |5"},
     {"RecordsCapKeepsTheExtent", "def f { n8 \"x\"; } def d { buf 0x10001 f \"recs\"; n8 \"z\"; }",
      "00", "recs+0*10000{+0:1,+1:1,+2:1,+3:1,..}=10001... z+10001*1=1 |10002"},
+    {"RecordsLengthFails",
+     "def r { n8 \"len\"; } def d { n8 \"n\"; buf \"nosuch\" r \"recs\"; n8 \"z\"; }", "03",
+     "n+0*1=1 recs? z? |1 :nosuch is not valid"},
+    {"RecordFails",
+     "def bad { n8 count \"nosuch\" \"x\"; } def d { n8 \"n\"; buf 4 bad \"recs\"; n8 \"z\"; }",
+     "03", "n+0*1=1 recs? z? |1 :nosuch is not valid"},
+    {"WhileRunsOffTheData", "def d { n8 \"h\"; n8 while \"[n8 .] != 0\" \"s\"; n8 \"z\"; }",
+     "01 05 06", "h+0*1=1 s? z? |1 :unable to fetch from address in [ ] expression"},
     // addr: apart from the layout.
     {"Addr", "def d { n8 \"p\"; n16 addr \". + p\" \"far\"; n8 \"z\"; }", "04 7a 00 00 34 12",
      "p+0*1=1 far+4*1=2 z+1*1=1 |2"},
@@ -175,6 +183,7 @@ const LayoutCase layout_cases[] = {
     {"OrderLittle",
      "def i { n16 \"x\"; } def d be \"[n8 .] == 0xfe\" { n8 \"m\"; n16 be \"v\"; i \"in\"; }", "ff",
      "m+0*1=1L v+1*1=2L in+3*1=2 |5"},
+    {"OrderFails", "def d be \"nosuch\" { n8 \"m\"; }", "fe", "m? |0 :nosuch is not valid"},
     // A layout text may name only fields placed before it.
     {"LaterField", "def d { n8 count \"n\" \"a\"; n8 \"n\"; }", "02",
      "a? n? |0 :\"n\" from within def d comes later in the layout"},
