@@ -259,7 +259,6 @@ class Walker {
             if (const char* why = instance_size(d, a, size, capped)) return why;
             if (const char* why = push_element(p, a, size)) return why;
             if (capped) {
-                p.count = i + 1;
                 p.more = true;
                 return nullptr;
             }

@@ -198,7 +198,7 @@ const LayoutCase layout_cases[] = {
     // A record whose own walk was capped has no known end.
     {"NestedCapStopsTheOuterWalk",
      "def c { n8 while \"1\" \"s\"; } def d { 2 c \"arr\"; n8 \"z\"; }", "00",
-     "arr+0*1{+0:10000}=10000... z? |10000 :more than 65536 elements"},
+     "arr+0*2{+0:10000}=10000... z? |10000 :more than 65536 elements"},
 };
 
 class LayoutCases : public LayoutTest, public ::testing::WithParamInterface<LayoutCase> {};
