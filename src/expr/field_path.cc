@@ -74,9 +74,14 @@ bool field_path_value(Parser& p, std::string_view name, const Field& field, cons
         p.advance();
         uint64_t index;
         if (!eval_expression(p, index) || !p.expect(k_rbracket)) return false;
-        if (!place.varying()) {
+        // Elements laid out one by one are read only where they are, even
+        // when there are none.
+        const bool walked = place.varying() ||
+                            (field.type == ft_def && field.def && field.def->follows_data) ||
+                            (field.layout && field.layout->records);
+        if (!walked) {
             a += field.element_size * index;
-        } else if (!place.element_address(index, a)) {
+        } else if (!place.varying() || !place.element_address(index, a)) {
             report_in_def(p, name, def, msg_cant_be_evaluated);
             return false;
         }

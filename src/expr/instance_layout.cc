@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "defs/messages.h"
 #include "defs/model.h"
+#include "defs/parser.h"
 #include "expr/eval_parts.h"
+#include "expr/evaluate.h"
+#include "expr/field_memo.h"
 #include "expr/instance_text.h"
 
 namespace {
@@ -53,6 +57,20 @@ bool add_checked(uint64_t a, uint64_t b, uint64_t& out) {
     return !__builtin_add_overflow(a, b, &out);
 }
 
+// Why a layout text fails: the evaluator's first message without its
+// prefix, or the general one.
+std::string text_failure(const SharedStr& t, const Defn* def, uint64_t dot, uint64_t base) {
+    FieldMemoScope memo;
+    Parser p{std::string_view(t.c_str())};
+    p.advance();
+    uint64_t v;
+    if (evaluate(p, v, &dot, def, base) && p.expect_end()) return msg_text_failed;
+    std::string why = p.messages();
+    if (why.rfind(msg_error, 0) == 0) why.erase(0, sizeof msg_error - 1);
+    why.resize(std::min(why.size(), why.find("  ")));
+    return why.empty() ? msg_text_failed : why;
+}
+
 class Walker {
   public:
     Walker(const Defn& def, InstanceLayout& out) : def_(def), out_(out) {}
@@ -63,7 +81,7 @@ class Walker {
         if (!def_.order_text.empty()) {
             uint64_t v;
             if (!text(def_.order_text, def_.order_read, out_.address, v)) {
-                fail(0, msg_text_failed);
+                fail(0, text_why_.c_str());
                 return;
             }
             out_.order = (v != 0) == def_.order_big ? ByteOrder::big : ByteOrder::little;
@@ -87,6 +105,7 @@ class Walker {
     // Set by an element walk whose end is unknown (a cap, or an element that
     // failed): the fields after it can't be placed.
     bool stop_after_ = false;
+    std::string cut_why_; // why a walk that kept its first elements stopped
 
     // An element walk that failed after some elements keeps them.
     const char* cut(FieldPlace& p, const char* why) {
@@ -94,12 +113,16 @@ class Walker {
         p.count = p.starts.size();
         p.note = note_cut;
         stop_after_ = true;
+        cut_why_ = why;
         return nullptr;
     }
+    std::string nested_why_, text_why_;
 
     bool text(const SharedStr& t, std::shared_ptr<const FieldText>& cache, uint64_t dot,
               uint64_t& v) {
-        return evaluate_instance_text(t, cache, &def_, dot, out_.address, v);
+        if (evaluate_instance_text(t, cache, &def_, dot, out_.address, v)) return true;
+        text_why_ = text_failure(t, &def_, dot, out_.address);
+        return false;
     }
 
     void begin_member() {
@@ -167,13 +190,13 @@ class Walker {
         uint64_t at;
         if (!add_checked(out_.address, off_, at)) return fail(index, msg_overflow), false;
         if (l && !l->addr_text.empty() && !text(l->addr_text, l->addr_read, out_.address, at))
-            return fail(index, msg_text_failed), false;
+            return fail(index, text_why_.c_str()), false;
         p.address = at;
         p.count = f.count;
         p.element_size = f.element_size;
         if (l && !l->if_text.empty()) {
             uint64_t v;
-            if (!text(l->if_text, l->if_read, at, v)) return fail(index, msg_text_failed), false;
+            if (!text(l->if_text, l->if_read, at, v)) return fail(index, text_why_.c_str()), false;
             if (v == 0) {
                 p.present = false;
                 p.count = 0;
@@ -188,8 +211,8 @@ class Walker {
         if (!add_checked(off_, p.extent, end) || !add_checked(out_.address, end, at))
             return fail(index, msg_overflow), false;
         off_ = end;
-        if (stop_after_) {
-            fail(index + 1, p.more ? msg_walk_cap : msg_text_failed);
+        if (stop_after_ || (p.more && !(l && l->records))) {
+            fail(index + 1, p.more ? msg_walk_cap : cut_why_.c_str());
             return false;
         }
         return true;
@@ -201,7 +224,7 @@ class Walker {
         const uint64_t at = p.address;
         if (l && !l->length_text.empty()) {
             uint64_t v;
-            if (!text(l->length_text, l->length_read, at, v)) return msg_text_failed;
+            if (!text(l->length_text, l->length_read, at, v)) return text_why_.c_str();
             if (l->records)
                 p.extent = v;
             else
@@ -211,7 +234,7 @@ class Walker {
         }
         if (l && l->records) return records(*l->records, p);
         if (l && !l->count_text.empty()) {
-            if (!text(l->count_text, l->count_read, at, p.count)) return msg_text_failed;
+            if (!text(l->count_text, l->count_read, at, p.count)) return text_why_.c_str();
         }
         const bool varying = f.type == ft_def && f.def && f.def->size_varies;
         if (l && !l->while_text.empty()) return repeat(f, p, varying);
@@ -222,15 +245,22 @@ class Walker {
         return walk_counted(*f.def, p);
     }
 
-    // The size of the instance of `d` at `a`; false when it can't be laid out.
-    static const char* instance_size(const Defn& d, uint64_t a, uint64_t& size) {
+    // The size of the instance of `d` at `a`; null, or why it can't be laid
+    // out. `capped` is set when its own walk was capped: its end is unknown.
+    const char* instance_size(const Defn& d, uint64_t a, uint64_t& size, bool& capped) {
+        capped = false;
         if (++scope.spent > element_layouts_max) return msg_budget;
         if (!d.size_varies) {
             size = d.size;
             return nullptr;
         }
         auto nested = instance_layout(d, a);
-        if (!nested->message.empty() && nested->message != msg_walk_cap) return nested->message.c_str();
+        capped = nested->message == msg_walk_cap;
+        if (!nested->message.empty() && !capped) {
+            // The nested layout may not outlive this call.
+            nested_why_ = nested->message;
+            return nested_why_.c_str();
+        }
         size = nested->size;
         return nullptr;
     }
@@ -253,8 +283,13 @@ class Walker {
                 return nullptr;
             }
             uint64_t size = 0;
-            if (const char* why = instance_size(d, a, size)) return cut(p, why);
+            bool capped = false;
+            if (const char* why = instance_size(d, a, size, capped)) return cut(p, why);
             if (const char* why = push_element(p, a, size)) return why;
+            if (capped) {
+                p.more = true;
+                return nullptr;
+            }
             if (!add_checked(a, size, a)) return msg_overflow;
         }
         return nullptr;
@@ -267,24 +302,29 @@ class Walker {
         uint64_t a = p.address;
         for (;;) {
             uint64_t go;
-            if (!text(l.while_text, l.while_read, a, go)) return cut(p, msg_text_failed);
+            if (!text(l.while_text, l.while_read, a, go)) return cut(p, text_why_.c_str());
             if (go == 0) break;
             if (p.count == walked_elements_max) {
                 p.more = stop_after_ = true;
                 break;
             }
             uint64_t size = f.element_size;
+            bool capped = false;
             if (varying) {
-                if (const char* why = instance_size(*f.def, a, size)) return cut(p, why);
+                if (const char* why = instance_size(*f.def, a, size, capped)) return cut(p, why);
             } else if (++scope.spent > element_layouts_max) {
                 return cut(p, msg_budget);
             }
-            if (size == 0) {
+            if (size == 0 && !capped) {
                 p.note = note_size_0;
                 break;
             }
             if (const char* why = push_element(p, a, size)) return why;
             ++p.count;
+            if (capped) {
+                p.more = true;
+                break;
+            }
             if (!add_checked(a, size, a)) return msg_overflow;
         }
         if (!varying && !p.more && !stop_after_) {
@@ -305,20 +345,25 @@ class Walker {
                 break;
             }
             uint64_t a, size = 0;
+            bool capped = false;
             if (!add_checked(p.address, rel, a)) return msg_overflow;
             // A record that can't be laid out ends the records, not the
             // layout: the buffer's extent is known.
-            if (instance_size(d, a, size)) {
+            if (instance_size(d, a, size, capped)) {
                 p.note = note_cut;
                 break;
             }
-            if (size == 0) {
+            if (size == 0 && !capped) {
                 p.note = note_size_0;
                 break;
             }
             p.starts.push_back(a);
             p.sizes.push_back(size);
             ++p.count;
+            if (capped) {
+                p.more = true;
+                break;
+            }
             if (!add_checked(rel, size, rel)) break;
         }
         // The extent is the buffer's, whatever its records hold; a cap shows

@@ -22,7 +22,8 @@ inline constexpr uint64_t text_buffer_shown_max = 498; // bytes of an asc/ebc bu
 inline constexpr uint64_t hex_buffer_shown_max = 249;  // bytes of a hex buf
 
 // The field's declaration as definition-language text: "4 n16 be signed dec".
-void write_declaration(const Field& field, TextOut& out);
+// An array's value at depth 0 is its declaration without the layout texts.
+void write_declaration(const Field& field, TextOut& out, bool layout_texts = true);
 
 // The field's value as its instance at `base` places it: one element, or an
 // array in "[" "," "]" (the declaration at depth 0); "absent" for a field

@@ -38,7 +38,16 @@ constexpr ModeName number_modes[] = {
 constexpr ModeName buf_modes[] = {
     {attr_asc, " asc"}, {attr_ebc, " ebc"}, {attr_hex, " hex"}, {attr_zterm, " zterm"}};
 
+// A buffer's length: its text, or the number.
+void put_length(TextOut& out, const FieldLayout* l, uint64_t length) {
+    if (l && !l->length_text.empty())
+        put_quoted(out, l->length_text);
+    else
+        put_decimal(out, length);
+}
+
 void put_type(const Field& f, TextOut& out) {
+    const FieldLayout* l = f.layout.get();
     if (is_number_type(f.type)) {
         out.put(number_type_names[f.type]);
     } else if (f.type == ft_expr) {
@@ -46,8 +55,13 @@ void put_type(const Field& f, TextOut& out) {
         put_quoted(out, f.expr_text);
     } else if (f.type == ft_buf) {
         out.put("buf ");
-        put_decimal(out, f.element_size);
+        put_length(out, l, f.element_size);
     } else if (f.def) {
+        if (l && l->records) {
+            out.put("buf ");
+            put_length(out, l, l->length);
+            out.put(' ');
+        }
         out.put(f.def->name);
     } else {
         out.put("???");
@@ -110,9 +124,24 @@ void put_number_attributes(const Field& f, TextOut& out) {
     }
 }
 
+void put_layout(const FieldLayout& l, TextOut& out) {
+    const struct {
+        const char* word;
+        const SharedStr& text;
+    } texts[] = {{" count ", l.count_text},
+                 {" while ", l.while_text},
+                 {" if ", l.if_text},
+                 {" addr ", l.addr_text}};
+    for (const auto& t : texts) {
+        if (t.text.empty()) continue;
+        out.put(t.word);
+        put_quoted(out, t.text);
+    }
+}
+
 } // namespace
 
-void write_declaration(const Field& field, TextOut& out) {
+void write_declaration(const Field& field, TextOut& out, bool layout_texts) {
     if (field.count != 1) {
         put_decimal(out, field.count);
         out.put(' ');
@@ -124,6 +153,7 @@ void write_declaration(const Field& field, TextOut& out) {
     } else if (field.type != ft_def) {
         put_number_attributes(field, out);
     }
+    if (field.layout && layout_texts) put_layout(*field.layout, out);
     if (field.width != 0) {
         out.put(" width ");
         put_decimal(out, field.width);

@@ -193,7 +193,7 @@ void put_elements(const Field& field, TextOut& out, const Elements& e, uint32_t 
         return;
     }
     if (depth == 0) {
-        write_declaration(field, out);
+        write_declaration(field, out, false);
         return;
     }
     uint64_t n = std::min(e.count, array_elements_shown_max);

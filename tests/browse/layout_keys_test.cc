@@ -87,7 +87,7 @@ TEST_F(LayoutKeysTest, DataKeysOnAnAbsentFieldSayItIsAbsent) {
     } display[] = {
         {'+', "more detail", "opt   : absent"},
         {'-', "less detail", "opt   : absent"},
-        {'-', "less detail", "opt   : n16 hex ptr a code"},
+        {'-', "less detail", "opt   : n16 hex ptr a code if \"flag\""},
         {'+', "more detail", "opt   : absent"},
         {'d', "display number in decimal", "opt   : absent"},
         {'h', "display number in hex", "opt   : absent"},

@@ -49,6 +49,28 @@ TEST_F(RenderTest, DeclarationsAsDefinitionText) {
     }
 }
 
+TEST_F(RenderTest, DeclarationsOfLayoutsThatFollowTheData) {
+    const char* prelude = R"(def rec { n8 "len"; buf "len" "data"; } def fixed { n16 "x"; })";
+    const DeclCase cases[] = {
+        {R"(n16 count "n")", R"(n16 hex count "n")"},
+        {R"(rec count "n + 1" width 8)", R"(rec count "n + 1" width 8)"},
+        {R"(n8 dec while "[n8 .] != 0")", R"(n8 dec while "[n8 .] != 0")"},
+        {R"(fixed if "kind == 2")", R"(fixed if "kind == 2")"},
+        {R"(n32 addr ". + p" if "p")", R"(n32 hex if "p" addr ". + p")"},
+        {R"(buf "name length" asc)", R"(buf "name length" asc)"},
+        {R"(buf "n" count "2")", R"(buf "n" hex count "2")"},
+        {"buf 16 rec", "buf 16 rec"},
+        {R"(buf "size - 4" fixed tag)", R"(buf "size - 4" fixed tag)"},
+        {R"x(n8 if "strlen(\"a\")")x", R"x(n8 hex if "strlen(\"a\")")x"},
+        {"2 rec", "2 rec"},
+    };
+    for (const DeclCase& c : cases) {
+        reset_def_tables();
+        parse(std::string(prelude) + " def d { " + c.decl + " \"f\"; }");
+        EXPECT_EQ(declaration("d", "f"), c.expected) << c.decl;
+    }
+}
+
 TEST_F(RenderTest, DeclarationsEscapeQuotesInTheirTexts) {
     Field f;
     f.type = ft_expr;
