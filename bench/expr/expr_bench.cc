@@ -105,7 +105,9 @@ void BM_field_value_def_context(benchmark::State& state) {
     uint64_t v = 0;
     uint64_t before = allocation_count();
     for (auto _ : state) {
-        if (!field_value(*w.computed, small_base, (small_base) - (*w.computed).offset, ByteOrder::as_field, v)) state.SkipWithError("failed");
+        if (!field_value(*w.computed, small_base, (small_base) - (*w.computed).offset,
+                         ByteOrder::as_field, v))
+            state.SkipWithError("failed");
         benchmark::DoNotOptimize(v);
     }
     state.counters["allocs"] =

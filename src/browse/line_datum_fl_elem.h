@@ -13,5 +13,4 @@ class LineDatumFlElem final : public Cloneable<LineDatumFlElem, LineDatumFl> {
     LineDatumFlElem(uint64_t address, uint64_t base, uint32_t index, Field* field,
                     int32_t tagged = 0);
     SharedStr text() const override;
-
 };

@@ -145,7 +145,7 @@ void ask_new_value(const Field& f, const Site& at) {
     uint64_t value = 0;
     if (!evaluate_text(answer, true, value, &old_value)) return;
     show_status(store_field_value(f, address, value, at.order) ? "applied changes"
-                                                                : "can't apply changes");
+                                                               : "can't apply changes");
 }
 
 void follow_pointer(const Field& f, const Site& at) {

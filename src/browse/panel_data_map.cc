@@ -5,8 +5,7 @@
 #include "browse/columns.h"
 #include "browse/line_datum_maplet.h"
 
-PanelDataMap::PanelDataMap(uint64_t address, uint64_t base, ByteOrder order, Field* field,
-                           Map* map)
+PanelDataMap::PanelDataMap(uint64_t address, uint64_t base, ByteOrder order, Field* field, Map* map)
     : Cloneable<PanelDataMap, PanelData>(address) {
     copy_panel_name(map_name, map->name);
     std::size_t width = 0;

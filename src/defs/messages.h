@@ -13,7 +13,8 @@ inline constexpr const char msg_buffer_too_long[] = "buffer too long";
 inline constexpr const char msg_too_many_includes[] = "Too many levels of source file inclusion";
 inline constexpr const char msg_nesting_too_deep[] = "names and texts nested too deeply";
 inline constexpr const char msg_line_too_long[] = "Error: line longer than 500 characters";
-inline constexpr const char msg_count_text_count[] = "a field with a count text takes no other count";
+inline constexpr const char msg_count_text_count[] =
+    "a field with a count text takes no other count";
 inline constexpr const char msg_count_with_while[] = "count and while can't be used together";
 inline constexpr const char msg_addr_with_at[] = "addr and at can't be used together";
 inline constexpr const char msg_expr_elements[] = "expressions have no elements";

@@ -106,7 +106,7 @@ struct Defn : ListElement {
     // Laid out per instance: some field has layout texts, is of such a def,
     // or the def's byte order follows a text.
     bool follows_data = false;
-    bool size_varies = false; // some instances are longer than others
+    bool size_varies = false;      // some instances are longer than others
     std::vector<LayoutStep> steps; // kept only when follows_data
     // `be`/`le` text: the numbers' byte order in each instance; order_big
     // is the order where the text is non-zero.

@@ -80,8 +80,8 @@ bool Parser::parse_body(Defn* d, uint64_t& offset) {
         return false;
     }
     uint32_t saved_flags = default_flags();
-    d->steps.push_back({is_union ? LayoutStep::open_union : LayoutStep::open_struct,
-                        alignments[align_open]});
+    d->steps.push_back(
+        {is_union ? LayoutStep::open_union : LayoutStep::open_struct, alignments[align_open]});
     offset = align_up(offset, alignments[align_open]);
     uint64_t start = offset, end = start;
     bool ok = true;
@@ -365,15 +365,16 @@ bool Parser::parse_field(Defn* d, uint64_t& offset) {
     SharedStr field_name(name.data(), name.size());
     if (at_symbol) f.offset = symbol_address(name);
 
-    auto* field = new Field(f.offset, count, f.type, f.bits, f.element_size, f.def, f.flags,
-                            f.expr_text, f.target_name, f.add, f.mult, f.map, field_name, f.detail,
-                            f.width, f.valid_text);
+    auto* field =
+        new Field(f.offset, count, f.type, f.bits, f.element_size, f.def, f.flags, f.expr_text,
+                  f.target_name, f.add, f.mult, f.map, field_name, f.detail, f.width, f.valid_text);
     field->layout = f.layout;
     add_field(d, field);
     if (f.layout || (f.def && f.def->follows_data)) d->follows_data = true;
     const FieldLayout* l = f.layout.get();
-    if ((l && (!l->count_text.empty() || !l->while_text.empty() || !l->if_text.empty() ||
-               !l->length_text.empty() || l->records) &&
+    if ((l &&
+         (!l->count_text.empty() || !l->while_text.empty() || !l->if_text.empty() ||
+          !l->length_text.empty() || l->records) &&
          l->addr_text.empty()) ||
         (f.type == ft_def && f.def && f.def->size_varies))
         d->size_varies = true;

@@ -7,11 +7,11 @@
 #include "expr/instance_text.h"
 #include "mem/numbers.h"
 
-
 bool field_value(const Field& field, uint64_t address, uint64_t base, ByteOrder order,
                  uint64_t& out) {
     if (is_number_type(field.type))
-        return fetch_bits(int(field.type), field.bits, read_flags(field.flags, order), address, out);
+        return fetch_bits(int(field.type), field.bits, read_flags(field.flags, order), address,
+                          out);
     if (field.type != ft_expr) return false;
     if (memo_lookup(field, address, out)) return true;
     if (!memo_may_compute()) return false;

@@ -26,8 +26,8 @@ inline uint32_t read_flags(uint32_t flags, ByteOrder order) {
 // The value of an n8..n64 or expr field at the address of the element, in
 // the instance at `base` (whose other fields its text may name), numbers
 // read in `order`. buf and def fields have none. Prints nothing.
-[[nodiscard]] bool field_value(const Field& field, uint64_t address, uint64_t base,
-                               ByteOrder order, uint64_t& out);
+[[nodiscard]] bool field_value(const Field& field, uint64_t address, uint64_t base, ByteOrder order,
+                               uint64_t& out);
 // The code address the field designates: its value, or with glue the value
 // of the same description stored at that value (an expr field with glue
 // has none).

@@ -5,10 +5,10 @@
 
 #include "defs/messages.h"
 #include "defs/parser.h"
-#include "mem/address_space.h"
 #include "expr/eval_parts.h"
 #include "expr/expr_messages.h"
 #include "expr/field_value.h"
+#include "mem/address_space.h"
 #include "sym/sym_table.h"
 
 #include <string>

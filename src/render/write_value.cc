@@ -202,7 +202,8 @@ void put_elements(const Field& field, TextOut& out, const Elements& e, uint32_t 
         if (out.full()) return;
         if (i != 0) out.put(',');
         if (!e.walked) {
-            put_element(field, out, {e.address + i * e.element_size, e.element_size, e.base, e.order},
+            put_element(field, out,
+                        {e.address + i * e.element_size, e.element_size, e.base, e.order},
                         depth - 1);
             continue;
         }

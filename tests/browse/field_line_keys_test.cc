@@ -207,7 +207,8 @@ TEST_F(FieldLineKeysTest, EnterFollowsPointersAndOpensElements) {
     const std::size_t before = opened().size();
     Field* p = field("d", "p");
     p->flags &= ~attr_null;
-    LineDatumFlMember null_line(0x1000 + field("d", "q")->offset, (0x1000 + field("d", "q")->offset) - p->offset, p);
+    LineDatumFlMember null_line(0x1000 + field("d", "q")->offset,
+                                (0x1000 + field("d", "q")->offset) - p->offset, p);
     EXPECT_EQ(null_line.handle_key(key_enter), 1);
     EXPECT_EQ(status(), "can't follow null pointer");
     EXPECT_EQ(press("r", key_enter), 1);

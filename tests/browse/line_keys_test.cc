@@ -164,7 +164,9 @@ TEST_F(LineKeysTest, CodeReferencesOpenCode) {
     LineDatumFlMember unreadable(0x9000, (0x9000) - f->offset, f);
     EXPECT_EQ(unreadable.handle_key('c'), 1);
     EXPECT_EQ(status(), "can't fetch value");
-    EXPECT_EQ(LineDatumFlMember(0x304, 0x304 - field("d", "h")->offset, field("d", "h")).handle_key('c'), 0);
+    EXPECT_EQ(
+        LineDatumFlMember(0x304, 0x304 - field("d", "h")->offset, field("d", "h")).handle_key('c'),
+        0);
 }
 
 } // namespace

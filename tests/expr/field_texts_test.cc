@@ -64,14 +64,16 @@ TEST_F(FieldTextTest, TenFieldsEachNamingTheNextTenTimesAreQuick) {
         fields[i] = add(numbered("f", i).c_str(), ft_expr, ten_times(next).c_str());
     }
     uint64_t v = 0;
-    ASSERT_TRUE(field_value(*fields[0], instance, (instance) - (*fields[0]).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*fields[0], instance, (instance) - (*fields[0]).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 50000000000u);
     uint64_t dot = instance;
     ASSERT_TRUE(eval("f0 - f1 * 10 + f8", v, &dot, d, instance)) << messages;
     EXPECT_EQ(v, 500u);
     // Remembered values last one evaluation only.
     address_space().sections.head()->write_byte(instance, 2);
-    ASSERT_TRUE(field_value(*fields[0], instance, (instance) - (*fields[0]).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*fields[0], instance, (instance) - (*fields[0]).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 20000000000u);
 }
 
@@ -105,9 +107,11 @@ TEST_F(FieldTextTest, TextsWithManyDistinctInstancesAreBounded) {
         levels[i] = add(numbered("l", i).c_str(), ft_expr, i == 6 ? "1" : text.c_str());
     }
     uint64_t v = 0;
-    ASSERT_TRUE(field_value(*levels[3], instance, (instance) - (*levels[3]).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*levels[3], instance, (instance) - (*levels[3]).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 1000u);
-    EXPECT_FALSE(field_value(*levels[0], instance, (instance) - (*levels[0]).offset, ByteOrder::as_field, v));
+    EXPECT_FALSE(field_value(*levels[0], instance, (instance) - (*levels[0]).offset,
+                             ByteOrder::as_field, v));
 }
 
 TEST_F(FieldTextTest, TextsReadOnceSeeConstantsMacrosAndNewTexts) {
@@ -120,29 +124,36 @@ TEST_F(FieldTextTest, TextsReadOnceSeeConstantsMacrosAndNewTexts) {
     };
     define("set K 100\nset M 1000\n");
     uint64_t v;
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 1110u);
     remove_var(find_var("K"));
     add_var(new Var("K", 200));
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 1210u);
     define("defm M 7 endm\n");
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 217u);
     total->expr_text = "len + 1";
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 6u);
     // Texts of other kinds are parsed from their symbols each time.
     total->expr_text = "valof \"len\" * 2 + sizeof d + M";
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 18u);
     address_space().sections.head()->write_byte(instance, 6);
-    ASSERT_TRUE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     EXPECT_EQ(v, 20u);
     address_space().sections.head()->write_byte(instance, 5);
     // A text that reads with a message is parsed afresh, and fails as before.
     total->expr_text = "len # 1";
-    EXPECT_FALSE(field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
+    EXPECT_FALSE(
+        field_value(*total, instance, (instance) - (*total).offset, ByteOrder::as_field, v));
     total->flags |= attr_valid;
     total->valid_text = "len == 5";
     EXPECT_TRUE(is_valid(*total, instance, (instance) - (*total).offset));

@@ -159,19 +159,26 @@ TEST_F(FieldTest, NullPointerIsFollowedWithNull) {
 
 TEST_F(FieldTest, FieldValues) {
     uint64_t v;
-    ASSERT_TRUE(field_value(*find("len"), instance, (instance) - (*find("len")).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*find("len"), instance, (instance) - (*find("len")).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 5u);
-    ASSERT_TRUE(field_value(*find("total"), instance + 1, (instance + 1) - (*find("total")).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*find("total"), instance + 1, (instance + 1) - (*find("total")).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 10u);
-    ASSERT_TRUE(field_value(*find("neg"), instance + 19, (instance + 19) - (*find("neg")).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*find("neg"), instance + 19, (instance + 19) - (*find("neg")).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, ~uint64_t{0});
-    EXPECT_FALSE(field_value(*find("raw"), instance + 14, (instance + 14) - (*find("raw")).offset, ByteOrder::as_field, v));
-    EXPECT_FALSE(field_value(*find("in"), instance + 9, (instance + 9) - (*find("in")).offset, ByteOrder::as_field, v));
+    EXPECT_FALSE(field_value(*find("raw"), instance + 14, (instance + 14) - (*find("raw")).offset,
+                             ByteOrder::as_field, v));
+    EXPECT_FALSE(field_value(*find("in"), instance + 9, (instance + 9) - (*find("in")).offset,
+                             ByteOrder::as_field, v));
     // A text naming its own field fails after 20 nested evaluations.
-    EXPECT_FALSE(field_value(*find("self"), instance + 19, (instance + 19) - (*find("self")).offset, ByteOrder::as_field, v));
+    EXPECT_FALSE(field_value(*find("self"), instance + 19, (instance + 19) - (*find("self")).offset,
+                             ByteOrder::as_field, v));
     // An expr field is recomputed from memory every time.
     address_space().sections.head()->write_byte(instance, 7);
-    ASSERT_TRUE(field_value(*find("total"), instance + 1, (instance + 1) - (*find("total")).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(field_value(*find("total"), instance + 1, (instance + 1) - (*find("total")).offset,
+                            ByteOrder::as_field, v));
     EXPECT_EQ(v, 14u);
 }
 
@@ -213,14 +220,17 @@ TEST_F(FieldTest, PointerTargets) {
 TEST_F(FieldTest, CodeAddress) {
     Field* next = find("next");
     uint64_t v;
-    ASSERT_TRUE(code_address(*next, instance + 11, (instance + 11) - (*next).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(code_address(*next, instance + 11, (instance + 11) - (*next).offset,
+                             ByteOrder::as_field, v));
     EXPECT_EQ(v, second);
     next->flags |= attr_glue; // the value is where the code address is stored
-    ASSERT_TRUE(code_address(*next, instance + 11, (instance + 11) - (*next).offset, ByteOrder::as_field, v));
+    ASSERT_TRUE(code_address(*next, instance + 11, (instance + 11) - (*next).offset,
+                             ByteOrder::as_field, v));
     EXPECT_EQ(v, 0x0001u);
     Field* total = find("total");
     total->flags |= attr_glue;
-    EXPECT_FALSE(code_address(*total, instance + 1, (instance + 1) - (*total).offset, ByteOrder::as_field, v));
+    EXPECT_FALSE(code_address(*total, instance + 1, (instance + 1) - (*total).offset,
+                              ByteOrder::as_field, v));
 }
 
 TEST_F(FieldTest, StoreFieldValue) {
