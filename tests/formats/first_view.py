@@ -96,6 +96,12 @@ def tar_first(first, _all):
     return first.startswith(("POSIX tar archive", "tar archive"))
 
 
+def zip_first(first, _all):
+    # file names the formats built on ZIP by their own names (EPUB,
+    # OpenDocument, ...): there zipfile decides.
+    return True if re.match(r"Zip archive data, |Java archive data", first) else None
+
+
 def first_is(pattern):
     """Whether file's first match begins so (a regular expression)."""
     return lambda first, _all: re.match(pattern, first) is not None
@@ -112,9 +118,9 @@ ENTRIES = [
     ("ELF64 BE header", "elf64be_ehdr", first_is(r"ELF 64-bit MSB"), None),
     ("ELF32 BE header", "elf32be_ehdr", first_is(r"ELF 32-bit MSB"), None),
     ("PNG chunks", "png_chunk", first_is(r"PNG image data"), None),
-    # A jar is a ZIP whose first entry is META-INF/. An archive without
-    # entries ("Zip archive data (empty)") has no local entry to show.
-    ("ZIP entries", "zip_local", first_is(r"Zip archive data, |Java archive data"), py_zip),
+    # A jar (first entry META-INF/) and an EPUB (first entry mimetype) are
+    # ZIPs. An archive without entries has no local entry to show.
+    ("ZIP entries", "zip_local", zip_first, py_zip),
     ("tar header", "tar_header", tar_first, py_tar),
     # A FAT volume's boot sector and a GPT disk's protective MBR end with the
     # boot signature, and file calls both a DOS/MBR boot sector (naming the
@@ -263,6 +269,9 @@ def python_samples(zv, tmp):
     with zipfile.ZipFile(os.path.join(tmp, "a.zip"), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("x", "y" * 100)
         z.writestr("dir/z", "")
+    with zipfile.ZipFile(os.path.join(tmp, "book.epub"), "w") as z:
+        z.writestr("mimetype", "application/epub+zip")
+        z.writestr("META-INF/container.xml", "<container/>\n", zipfile.ZIP_DEFLATED)
     with zipfile.ZipFile(os.path.join(tmp, "none.zip"), "w"):
         pass
     zipped = open(os.path.join(tmp, "a.zip"), "rb").read()
@@ -305,7 +314,7 @@ def python_samples(zv, tmp):
     for name, data in made.items():
         if data is not None:
             open(os.path.join(tmp, name), "wb").write(data)
-    return sorted(made) + ["a.zip", "none.zip", "a.tar.gz", "py.db", "sound.wav"]
+    return sorted(made) + ["a.zip", "book.epub", "none.zip", "a.tar.gz", "py.db", "sound.wav"]
 
 
 def tool_samples(tmp):
@@ -329,8 +338,10 @@ def tool_samples(tmp):
         with open(os.path.join(tmp, f"{fmt}.cpio"), "wb") as out:
             make("cpio", f"{fmt}.cpio", ["-o", "--quiet", "-H", fmt], input=b"hello.txt\n", stdout=out)
     make("sqlite3", "tool.db", ["tool.db", "create table t(a); insert into t values (42);"])
-    for bits, kib in [("12", "1024"), ("16", "16384"), ("32", "34000")]:
-        make("mkfs.fat", f"fat{bits}.img", ["--invariant", "-C", "-F", bits, f"fat{bits}.img", kib])
+    for name, args in [("fat12", ["-F", "12"]), ("fat16", ["-F", "16"]), ("fat32", ["-F", "32"]),
+                       ("fat12-4k", ["-F", "12", "-S", "4096", "-f", "1"])]:
+        size = "34000" if name == "fat32" else "16384"
+        make("mkfs.fat", f"{name}.img", ["--invariant", "-C"] + args + [f"{name}.img", size])
     for kind in ["ext2", "ext3", "ext4"]:
         make("mke2fs", f"{kind}.img", ["-q", "-F", "-t", kind, f"{kind}.img", "4M"],
              env=dict(os.environ, E2FSPROGS_FAKE_TIME="1600000000"))
