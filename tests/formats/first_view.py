@@ -4,6 +4,7 @@ rows zv prints for files of many kinds. Which formats a file is comes from
 file(1) and python's readers of the same files; the magic and the dump rows
 are compared with the file's bytes."""
 import bz2
+import contextlib
 import gzip
 import lzma
 import math
@@ -49,7 +50,7 @@ def py_sqlite(path):
         return None
     try:
         uri = "file:" + urllib.request.pathname2url(path) + "?mode=ro"
-        with sqlite3.connect(uri, uri=True) as db:
+        with contextlib.closing(sqlite3.connect(uri, uri=True)) as db:
             db.execute("select count(*) from sqlite_master").fetchone()
         return True
     except sqlite3.DatabaseError:
@@ -185,7 +186,7 @@ def compare_marks(check, tag, path, shown, said):
         told = by_file(*said) if said else None
         fits = python if told is None else told
         if told is not None and python is not None:
-            check.equal(f"{tag} {title}: python's reader agrees with file", python, fits)
+            check.true(f"{tag} {title}: file says {told}, python's reader {python}", python == told)
         match = MARK.match(shown.get(title, ""))
         if match is None:
             check.true(f"{tag} {title}: no mark in {shown.get(title)!r}", False)
