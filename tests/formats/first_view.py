@@ -148,6 +148,11 @@ ENTRIES = [
     ("JPEG", "jpeg", first_is(r"JPEG image data"), None),
     # RIFX, the big-endian kind, has sizes of the other order.
     ("RIFF", "riff", first_is(r"RIFF \(little-endian\) data"), py_wave),
+    ("PE headers", "pe_dos", first_is(r"PE32\+? executable"), None),
+    # file names a universal binary "Mach-O universal binary"; the other
+    # Mach-O files begin "Mach-O " and their width or byte order.
+    ("Mach-O header", "macho_header", first_is(r"Mach-O (?!universal)"), None),
+    ("Mach-O universal", "macho_fat", first_is(r"Mach-O universal binary"), None),
 ]
 
 SIGNATURES = [(b"\x7fELF", "ELF"), (b"\x89PNG", "PNG"), (b"PK\3\4", "ZIP"), (b"PK\5\6", "ZIP (empty)"),
@@ -367,6 +372,13 @@ def tool_samples(tmp):
     for ext in ["png", "gif", "bmp", "jpg", "ico", "webp"]:
         make("convert", f"convert.{ext}", ["-size", "5x3", "gradient:red-blue", f"convert.{ext}"])
     make("gifsicle", "gifsicle.gif", ["-O2", "--comment", "hi", "dot.gif", "-o", "gifsicle.gif"])
+    with open(os.path.join(tmp, "f.c"), "w") as f:
+        f.write("int f(void) { return 7; }\n")
+    make("clang", "f.macho.o", ["--target=x86_64-apple-darwin", "-c", "f.c", "-o", "f.macho.o"])
+    make("clang", "f.macho32.o", ["--target=i386-apple-darwin", "-c", "f.c", "-o", "f.macho32.o"])
+    make("clang", "f.coff.o", ["--target=x86_64-pc-windows-msvc", "-c", "f.c", "-o", "f.coff.o"])
+    if "f.coff.o" in names:
+        make("ld.lld", "f.exe", ["-flavor", "link", "/dll", "/noentry", "/out:f.exe", "f.coff.o"])
     return names
 
 
