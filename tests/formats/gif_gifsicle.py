@@ -271,18 +271,6 @@ def python_gif():
     return g + b"\x3b"
 
 
-def check_cuts(zv, check, args, path, starts):
-    """A copy cut within the header of each record still lists the records
-    before it as the whole file does."""
-    data = open(path, "rb").read()
-    whole = [line for line in zv.run(INI, args + [path]).splitlines() if line.startswith("[0x")]
-    cut = os.path.join(zvfmt.scratch_dir(), "cut")
-    for i, start in enumerate(starts):
-        open(cut, "wb").write(data[:start + 3])
-        rows = [line for line in zv.run(INI, args + [cut]).splitlines() if line.startswith("[0x")]
-        check.equal(f"{os.path.basename(path)} cut in record {i}", rows[:i], whole[:i])
-
-
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("GIF")
@@ -318,8 +306,8 @@ def main():
     fields = [(10, 1, "little")] + [(b["at"] + k, 1, "little") for b in walk(python_gif())[1]
                                     for k in (0, 1, 2)] + [(b["data at"], 1, "little")
                                                            for b in walk(python_gif())[1]]
-    check_cuts(zv, check, ["-v", "++", "-d", "gif", "-f", "blocks"], made,
-               [b["at"] for b in walk(python_gif())[1]])
+    zvfmt.check_cuts(zv, check, INI, ["-v", "++", "-d", "gif", "-f", "blocks"], made,
+                     [b["at"] for b in walk(python_gif())[1]])
     zvfmt.check_mutations(zv, check, INI, [["-d", "gif"], ["-v", "++", "-d", "gif", "-f", "blocks"]],
                           made, fields)
     check.finish()

@@ -116,19 +116,6 @@ def python_cursor():
     return struct.pack("<HHH", 0, 2, 2) + entries + png + bmp
 
 
-def check_cuts(zv, check, args, path, starts):
-    """A copy cut within each entry still lists the entries before it as the
-    whole file does (their images, past the cut, aside)."""
-    data = open(path, "rb").read()
-    whole = [line for line in zv.run(INI, args + [path]).splitlines() if line.startswith("[0x")]
-    cut = os.path.join(zvfmt.scratch_dir(), "cut")
-    for i, start in enumerate(starts):
-        open(cut, "wb").write(data[:start + 3])
-        rows = [line for line in zv.run(INI, args + [cut]).splitlines() if line.startswith("[0x")]
-        check.equal(f"{os.path.basename(path)} cut in entry {i}",
-                    [r.split(",")[:8] for r in rows[:i]], [r.split(",")[:8] for r in whole[:i]])
-
-
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("ICO")
@@ -151,7 +138,8 @@ def main():
         if identify:
             compare_identify(identify, check, path, entries)
     fields = [(4, 2, "little")] + [(6 + 16 * i + k, 4, "little") for i in range(2) for k in (8, 12)]
-    check_cuts(zv, check, ["-v", "+", "-d", "ico", "-f", "entries"], cursor, [6, 22])
+    zvfmt.check_cuts(zv, check, INI, ["-v", "+", "-d", "ico", "-f", "entries"], cursor, [6, 22],
+                     "entry", lambda row: row.split(",")[:8])
     zvfmt.check_mutations(zv, check, INI, [["-d", "ico"], ["-v", "+", "-d", "ico", "-f", "entries"]],
                           cursor, fields)
     check.finish()

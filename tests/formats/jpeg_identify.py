@@ -201,18 +201,6 @@ def with_exif(data, order):
     return data[:at] + segment + data[at:]
 
 
-def check_cuts(zv, check, args, path, starts):
-    """A copy cut within the header of each record still lists the records
-    before it as the whole file does."""
-    data = open(path, "rb").read()
-    whole = [line for line in zv.run(INI, args + [path]).splitlines() if line.startswith("[0x")]
-    cut = os.path.join(zvfmt.scratch_dir(), "cut")
-    for i, start in enumerate(starts):
-        open(cut, "wb").write(data[:start + 3])
-        rows = [line for line in zv.run(INI, args + [cut]).splitlines() if line.startswith("[0x")]
-        check.equal(f"{os.path.basename(path)} cut in record {i}", rows[:i], whole[:i])
-
-
 def python_jpeg():
     """A greyscale JPEG of two blocks written by hand: JFIF in dots per cm,
     a comment, an 8-bit and a 16-bit quantisation table, Huffman tables of
@@ -265,8 +253,8 @@ def main():
     segments = walk(open(main_file, "rb").read())[0]
     fields = [(s[0] + 2, 2, "big") for s in segments if s[2] is not None] + \
              [(s[0] + 4 + 8 + 4, 4, "big") for s in segments if s[1] == 0xFFE1]
-    check_cuts(zv, check, ["-v", "++", "-d", "jpeg", "-f", "segments"], main_file,
-               [s[0] for s in segments])
+    zvfmt.check_cuts(zv, check, INI, ["-v", "++", "-d", "jpeg", "-f", "segments"], main_file,
+                     [s[0] for s in segments])
     zvfmt.check_mutations(zv, check, INI, [["-d", "jpeg"], ["-v", "++", "-d", "jpeg", "-f",
                                                             "segments"]], main_file, fields)
     check.finish()

@@ -225,18 +225,6 @@ def convert_files(convert, tmp):
     return paths
 
 
-def check_cuts(zv, check, args, path, starts):
-    """A copy cut within the header of each record still lists the records
-    before it as the whole file does."""
-    data = open(path, "rb").read()
-    whole = [line for line in zv.run(INI, args + [path]).splitlines() if line.startswith("[0x")]
-    cut = os.path.join(zvfmt.scratch_dir(), "cut")
-    for i, start in enumerate(starts):
-        open(cut, "wb").write(data[:start + 3])
-        rows = [line for line in zv.run(INI, args + [cut]).splitlines() if line.startswith("[0x")]
-        check.equal(f"{os.path.basename(path)} cut in record {i}", rows[:i], whole[:i])
-
-
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("PNG")
@@ -254,8 +242,8 @@ def main():
     main_file = os.path.join(tmp, "indexed.png")
     fields = [(at + d, 4, "big") for at, _, _, _, _ in chunks(open(main_file, "rb").read())[0]
               for d in (0, 4)]
-    check_cuts(zv, check, ["-v", "++", "-d", "png", "-f", "chunks"], main_file,
-               [at for at, _, _, _, _ in chunks(open(main_file, "rb").read())[0]])
+    zvfmt.check_cuts(zv, check, INI, ["-v", "++", "-d", "png", "-f", "chunks"], main_file,
+                     [at for at, _, _, _, _ in chunks(open(main_file, "rb").read())[0]])
     zvfmt.check_mutations(zv, check, INI, [["-d", "png"], ["-v", "++", "-d", "png", "-f", "chunks"],
                                            ["-d", "png_chunk", "-a", "8", "-f", "next"]],
                           main_file, fields)

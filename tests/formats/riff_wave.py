@@ -158,18 +158,6 @@ def python_files(tmp):
     return out
 
 
-def check_cuts(zv, check, args, path, starts):
-    """A copy cut within the header of each record still lists the records
-    before it as the whole file does."""
-    data = open(path, "rb").read()
-    whole = [line for line in zv.run(INI, args + [path]).splitlines() if line.startswith("[0x")]
-    cut = os.path.join(zvfmt.scratch_dir(), "cut")
-    for i, start in enumerate(starts):
-        open(cut, "wb").write(data[:start + 3])
-        rows = [line for line in zv.run(INI, args + [cut]).splitlines() if line.startswith("[0x")]
-        check.equal(f"{os.path.basename(path)} cut in record {i}", rows[:i], whole[:i])
-
-
 def main():
     zv = zvfmt.Zv(sys.argv[1], sys.argv[2])
     check = zvfmt.Check("RIFF")
@@ -184,8 +172,8 @@ def main():
     list_at = next(c[0] for c in chunks if c[1] == b"LIST")
     fields += [(c[0] + list_at + 8 + 4, 4, "little")
                for c in walk(data[list_at + 8:], 4, len(data) - list_at - 8)]
-    check_cuts(zv, check, ["-v", "++", "-d", "riff", "-f", "chunks"], main_file,
-               [c[0] for c in chunks])
+    zvfmt.check_cuts(zv, check, INI, ["-v", "++", "-d", "riff", "-f", "chunks"], main_file,
+                     [c[0] for c in chunks])
     zvfmt.check_mutations(zv, check, INI, [["-d", "riff"], ["-v", "++", "-d", "riff", "-f", "chunks"]],
                           main_file, fields)
     check.finish()

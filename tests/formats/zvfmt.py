@@ -200,3 +200,19 @@ def check_mutations(zv, check, ini, views, path, fields, timeout=20):
                            f"{result.stderr.strip()[:200]}", ok)
             except subprocess.TimeoutExpired:
                 check.true(f"{what} {' '.join(view)}: no end within {timeout} s", False)
+
+
+def check_cuts(zv, check, ini, args, path, starts, what="record", key=None):
+    """A copy cut within the header of each record (at its start + 3) still
+    lists the records before it as the whole file does; `key` picks what of
+    a list line must agree (all of it by default)."""
+    key = key or (lambda row: row)
+    data = open(path, "rb").read()
+    whole = [line for line in zv.run(ini, args + [path]).splitlines() if line.startswith("[0x")]
+    cut = os.path.join(scratch_dir(), "cut")
+    for i, start in enumerate(starts):
+        with open(cut, "wb") as f:
+            f.write(data[:start + 3])
+        rows = [line for line in zv.run(ini, args + [cut]).splitlines() if line.startswith("[0x")]
+        check.equal(f"{os.path.basename(path)} cut in {what} {i}",
+                    [key(r) for r in rows[:i]], [key(r) for r in whole[:i]])
