@@ -106,6 +106,9 @@ class Walker {
     // failed): the fields after it can't be placed.
     bool stop_after_ = false;
     std::string cut_why_; // why a walk that kept its first elements stopped
+    // The messages of a failed text and of a failed nested layout, kept
+    // while the walk uses them.
+    std::string nested_why_, text_why_;
 
     // An element walk that failed after some elements keeps them.
     const char* cut(FieldPlace& p, const char* why) {
@@ -116,7 +119,6 @@ class Walker {
         cut_why_ = why;
         return nullptr;
     }
-    std::string nested_why_, text_why_;
 
     bool text(const SharedStr& t, std::shared_ptr<const FieldText>& cache, uint64_t dot,
               uint64_t& v) {
